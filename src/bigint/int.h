@@ -1,0 +1,241 @@
+#pragma once
+
+// tarn::Int: a signed integer of unlimited size.
+//
+// Representation and normal form (the class invariant; every value handed out satisfies it):
+//   * The value is an array of n >= 2 32-bit digits, least significant first, read as one
+//     two's-complement number of 32n bits. The last digit is the sign digit: 0 for values >= 0,
+//     0xFFFFFFFF for values < 0, never anything else.
+//   * With n > 2, the digit below the sign digit differs from the sign digit, so every number
+//     has exactly one representation and equal values have equal arrays.
+//   * Every value from -2^32 to 2^32 - 1 has exactly two digits. Those live inside the Int object
+//     (no allocation). Longer values keep their digits in immutable, reference-counted storage:
+//     copying an Int never copies digits, and moving one is free.
+//
+// Int is immutable: no public operation changes a value once it is built. Operations return a
+// new value or, where the result equals an operand, that operand (which costs no allocation).
+//
+// Naming: an operation with the suffix Int or Uint takes a signed or unsigned 32-bit machine
+// integer as its right operand; Reversed means the machine integer is the left operand.
+// divMod with Rounding::floor is the floor division and remainder that Tarn's // and MOD use;
+// divide, remainder and the operators / and % truncate toward zero, as C++ does.
+
+#include <atomic>
+#include <compare>
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bigint/digit.h"
+#include "bigint/exception.h"
+
+namespace tarn {
+
+// The rounding of divMod's quotient when the division is not exact.
+enum class Rounding : std::uint32_t {
+  truncate = 0,  // toward zero; the remainder has the dividend's sign
+  ceiling = 1,   // toward +infinity; the remainder has the opposite sign to the divisor
+  floor = 2,     // toward -infinity; the remainder has the divisor's sign
+};
+
+// The sign written by format before values that are not negative.
+enum class SignMode : std::uint32_t {
+  none = 0,   // nothing
+  space = 1,  // a space
+  plus = 2,   // '+' before positive values, a space before zero
+};
+
+class Int final {
+ public:
+  // The radix argument that lets a prefix (0b, 0o, 0d, 0x) choose, decimal otherwise.
+  static constexpr std::uint32_t unspecifiedRadix = 0xFFFFFFFFu;
+
+  // ---- construction --------------------------------------------------------------------------
+  Int() noexcept : size_(2), u_{{0, 0}} {}
+  Int(std::int32_t v) noexcept : size_(2), u_{{static_cast<Digit>(v), v < 0 ? digitMax : 0}} {}
+  Int(std::uint32_t v) noexcept : size_(2), u_{{v, 0}} {}
+  // The digits d (least significant first) followed by a sign digit, then normalised. With
+  // negative false d spells an unsigned number; with negative true d is the low part of a
+  // two's-complement number. An empty d gives 0 or -1.
+  Int(std::span<const Digit> digits, bool negative);
+  // Text with an optional sign and the radix unspecified.
+  explicit Int(std::string_view text);
+  // Text with an optional sign in radix 2 to 16, or unspecifiedRadix.
+  Int(std::string_view text, std::uint32_t radix);
+  static Int fromLong(std::int64_t v);
+  static Int fromUlong(std::uint64_t v);
+
+  Int(const Int& other) noexcept : size_(other.size_), u_(other.u_) {
+    if (!isInline()) u_.heap->retain();
+  }
+  Int(Int&& other) noexcept : size_(other.size_), u_(other.u_) {
+    other.size_ = 2;
+    other.u_.small[0] = other.u_.small[1] = 0;
+  }
+  Int& operator=(const Int& other) noexcept {
+    Int copy(other);
+    swap(copy);
+    return *this;
+  }
+  Int& operator=(Int&& other) noexcept {
+    Int moved(std::move(other));
+    swap(moved);
+    return *this;
+  }
+  ~Int() {
+    if (!isInline()) u_.heap->release();
+  }
+  void swap(Int& other) noexcept {
+    std::swap(size_, other.size_);
+    std::swap(u_, other.u_);
+  }
+
+  // The shared constants, built before anything else runs.
+  static const Int zero;
+  static const Int one;
+  static const Int two;
+  static const Int minusOne;
+
+  // ---- text, comparison (in the order of the operation table) --------------------------------
+  std::string toString() const;  // decimal, '-' before negative values
+  int compare(const Int& other) const noexcept;
+  bool equals(const Int& other) const noexcept;
+
+  std::string toHexString() const;  // upper-case hex, '_' between every eight digits
+  std::int32_t toInt() const noexcept;     // saturating
+  std::uint32_t toUint() const noexcept;   // all ones when out of range
+  std::int64_t toLong() const noexcept;    // saturating
+  std::uint64_t toUlong() const noexcept;  // all ones when out of range
+  float toFloat() const noexcept;
+  double toDouble() const noexcept;
+  long double toReal() const noexcept;
+  bool fitsInt() const noexcept;
+  bool fitsUint() const noexcept;
+  bool fitsLong() const noexcept;
+  bool fitsUlong() const noexcept;
+  bool equalsInt(std::int32_t n) const noexcept;
+  bool equalsUint(std::uint32_t n) const noexcept;
+  int compareInt(std::int32_t n) const noexcept;
+  int compareUint(std::uint32_t n) const noexcept;
+
+  // ---- arithmetic ------------------------------------------------------------------------------
+  Int add(const Int& y) const;
+  Int addInt(std::int32_t n) const;
+  Int addUint(std::uint32_t n) const;
+  Int subtract(const Int& y) const;
+  Int subtractInt(std::int32_t n) const;
+  Int subtractUint(std::uint32_t n) const;
+  Int subtractReversedUint(std::uint32_t n) const;
+  Int subtractReversedInt(std::int32_t n) const;
+  Int negate() const;
+  Int multiply(const Int& y) const;
+  Int multiplyInt(std::int32_t n) const;
+  Int multiplyUint(std::uint32_t n) const;
+  Int divide(const Int& y) const;
+  Int divideInt(std::int32_t n) const;
+  Int divideUint(std::uint32_t n) const;
+  Int divideReversedInt(std::int32_t n) const;
+  Int divideReversedUint(std::uint32_t n) const;
+  Int remainder(const Int& y) const;
+  Int remainderInt(std::int32_t n) const;
+  Int remainderUint(std::uint32_t n) const;
+  Int remainderReversedInt(std::int32_t n) const;
+  Int remainderReversedUint(std::uint32_t n) const;
+
+  // ---- bit operations and shifts (and, or, xor are C++ keywords, hence the underscore) ---------
+  Int and_(const Int& y) const;
+  Int andInt(std::int32_t n) const;
+  std::uint32_t andUint(std::uint32_t n) const noexcept;
+  Int or_(const Int& y) const;
+  Int orInt(std::int32_t n) const;
+  Int orUint(std::uint32_t n) const;
+  Int xor_(const Int& y) const;
+  Int xorInt(std::int32_t n) const;
+  Int xorUint(std::uint32_t n) const;
+  Int complement() const;
+  Int shiftLeft(const Int& y) const;
+  Int shiftLeftInt(std::int32_t n) const;
+  Int shiftLeftUint(std::uint32_t n) const;
+  Int shiftLeftReversedInt(std::int32_t n) const;
+  Int shiftLeftReversedUint(std::uint32_t n) const;
+  Int shiftRight(const Int& y) const;
+  Int shiftRightInt(std::int32_t n) const;
+  Int shiftRightUint(std::uint32_t n) const;
+  Int shiftRightReversedUint(std::uint32_t n) const;
+  Int shiftRightReversedInt(std::int32_t n) const;
+  Int shiftRightUnsigned(const Int& y) const;
+  Int shiftRightUnsignedInt(std::int32_t n) const;
+  Int shiftRightUnsignedUint(std::uint32_t n) const;
+  Int shiftRightUnsignedReversedUint(std::uint32_t n) const;
+  Int shiftRightUnsignedReversedInt(std::int32_t n) const;
+
+  // ---- digits and queries ----------------------------------------------------------------------
+  std::uint32_t digitCount() const noexcept { return size_ - 1; }  // digits below the sign digit
+  // Digit i of the infinite two's-complement expansion (the sign digit beyond the array).
+  Digit digitAt(std::uint32_t i) const noexcept { return i < size_ ? digits()[i] : signDigit(); }
+  std::vector<Digit> digitRange(std::uint32_t from, std::uint32_t to) const;
+  std::string format(std::uint32_t radix, std::uint32_t width, std::uint32_t groupSize,
+                     bool zeroPad, SignMode signMode) const;
+  bool isZero() const noexcept { return size_ == 2 && (u_.small[0] | u_.small[1]) == 0; }
+  bool isPositive() const noexcept { return signDigit() == 0 && !isZero(); }
+  bool isNegative() const noexcept { return (signDigit() >> 31) != 0; }
+  Digit signDigit() const noexcept { return digits()[size_ - 1]; }
+
+  Int flipSignDigit() const;
+
+  // ---- outside the operation table -------------------------------------------------------------
+  int signum() const noexcept { return isNegative() ? -1 : (isZero() ? 0 : 1); }
+  // The quotient of x by y rounded as asked; the remainder through the out parameter.
+  // Throws IntException "Divide by zero" before any work when y is zero.
+  static Int divMod(const Int& x, const Int& y, Int& remainder, Rounding rounding);
+
+  // The whole digit array, sign digit included (size() digits).
+  const Digit* digits() const noexcept { return isInline() ? u_.small : u_.heap->digits(); }
+  std::uint32_t size() const noexcept { return size_; }
+
+ private:
+  // Reference-counted digit storage of values with more than two digits. The count is atomic so
+  // that values may be shared across threads like any other immutable object.
+  class Storage {
+   public:
+    static Storage* create(std::uint32_t capacity);
+    void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+      if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
+    }
+    Digit* digits() noexcept { return reinterpret_cast<Digit*>(this + 1); }
+    const Digit* digits() const noexcept { return reinterpret_cast<const Digit*>(this + 1); }
+    std::uint32_t capacity() const noexcept { return capacity_; }
+
+   private:
+    explicit Storage(std::uint32_t capacity) noexcept : capacity_(capacity) {}
+    void destroy() noexcept;
+
+    std::atomic<std::uint32_t> refs_{1};
+    std::uint32_t capacity_;
+  };
+  static_assert(sizeof(Storage) % alignof(Digit) == 0);
+
+  bool isInline() const noexcept { return size_ == 2; }
+
+  // Building a value inside the module: withLength gives an unshared value of n digits (n >= 2),
+  // zeroed, whose digits are written through mutableDigits() and which normalize() then brings
+  // to normal form (moving it inline when it has become short enough).
+  static Int withLength(std::uint32_t n);
+  Digit* mutableDigits() noexcept { return isInline() ? u_.small : u_.heap->digits(); }
+  Int& normalize() noexcept;
+  // Checks the normal form (internal check; nothing in release builds).
+  void checkNormal() const noexcept;
+
+  std::uint32_t size_;  // digit count including the sign digit; 2 means the digits are inline
+  union Payload {
+    Digit small[2];
+    Storage* heap;
+  } u_;
+};
+
+}  // namespace tarn
