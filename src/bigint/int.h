@@ -55,9 +55,9 @@ class Int final {
   static constexpr std::uint32_t unspecifiedRadix = 0xFFFFFFFFu;
 
   // ---- construction --------------------------------------------------------------------------
-  Int() noexcept : size_(2), u_{{0, 0}} {}
-  Int(std::int32_t v) noexcept : size_(2), u_{{static_cast<Digit>(v), v < 0 ? digitMax : 0}} {}
-  Int(std::uint32_t v) noexcept : size_(2), u_{{v, 0}} {}
+  constexpr Int() noexcept : size_(2), u_{{0, 0}} {}
+  constexpr Int(std::int32_t v) noexcept : size_(2), u_{{static_cast<Digit>(v), v < 0 ? digitMax : 0}} {}
+  constexpr Int(std::uint32_t v) noexcept : size_(2), u_{{v, 0}} {}
   // The digits d (least significant first) followed by a sign digit, then normalised. With
   // negative false d spells an unsigned number; with negative true d is the low part of a
   // two's-complement number. An empty d gives 0 or -1.
