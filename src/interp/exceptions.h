@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bigint/exception.h"
+
+namespace tarn {
+
+// A syntax error in the source; raised by the front end and by Operator's constructor.
+class ProgramParseException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A failure while the program runs (label checks, COME FROM dispatch, output).
+class ProgramRuntimeException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A variable read before it has a value. Caught only while a COME FROM label expression is
+// evaluated, where it means "does not match".
+class UninitialisedVariableException : public ProgramRuntimeException {
+ public:
+  explicit UninitialisedVariableException(std::string_view name)
+      : ProgramRuntimeException("Variable " + std::string(name) + " not initialised") {}
+};
+
+}  // namespace tarn
