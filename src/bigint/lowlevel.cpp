@@ -1,1 +1,523 @@
-// Filled in by the work on this module.
+#include "bigint/lowlevel.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "bigint/check.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <x86intrin.h>
+#define TARN_LOWLEVEL_X86_CARRY 1
+#else
+#define TARN_LOWLEVEL_X86_CARRY 0
+#endif
+
+// Implementation notes.
+//
+// The routines are specified digit by digit (32-bit digits, 64-bit intermediate values). On a
+// little-endian machine two adjacent digits read as one 64-bit word are exactly the number they
+// stand for, so the hot loops below take two digits at a time: 64-bit words with a hardware carry
+// chain for additions and subtractions, and 64 x 32 -> 96-bit products (through a 128-bit
+// intermediate) for the single-digit multiplications. The loads and stores go through memcpy,
+// which makes them valid at any 32-bit alignment and keeps the "result may be the same array as
+// an input" rule intact: each 64-bit position is read completely before it is written. The digit
+// by digit loops remain as the portable fallback and for the odd last digit; both give identical
+// results.
+
+namespace tarn::lowlevel {
+
+namespace {
+
+constexpr bool littleEndian = std::endian::native == std::endian::little;
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 U128;
+constexpr bool haveU128 = littleEndian;
+#else
+constexpr bool haveU128 = false;
+#endif
+
+inline std::uint64_t load64(const Digit* p) noexcept {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+inline void store64(Digit* p, std::uint64_t x) noexcept { std::memcpy(p, &x, sizeof x); }
+
+inline bool isFill(Digit w) noexcept { return w == 0 || w == digitMax; }
+
+// Copies the digits from index i upwards unless the result is the input itself.
+inline void copyTail(Digit* r, const Digit* a, std::size_t i, std::size_t n) noexcept {
+  if (r != a && i < n) std::memmove(r + i, a + i, (n - i) * sizeof(Digit));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Addition
+
+Digit addDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
+  std::size_t i = 0;
+#if TARN_LOWLEVEL_X86_CARRY
+  unsigned char c = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long s0, s1, s2, s3;
+    c = _addcarry_u64(c, load64(a + i), load64(b + i), &s0);
+    c = _addcarry_u64(c, load64(a + i + 2), load64(b + i + 2), &s1);
+    c = _addcarry_u64(c, load64(a + i + 4), load64(b + i + 4), &s2);
+    c = _addcarry_u64(c, load64(a + i + 6), load64(b + i + 6), &s3);
+    store64(r + i, s0);
+    store64(r + i + 2, s1);
+    store64(r + i + 4, s2);
+    store64(r + i + 6, s3);
+  }
+  for (; i + 2 <= n; i += 2) {
+    unsigned long long s;
+    c = _addcarry_u64(c, load64(a + i), load64(b + i), &s);
+    store64(r + i, s);
+  }
+  DoubleDigit carry = c;
+#else
+  DoubleDigit carry = 0;
+#endif
+  for (; i < n; ++i) {
+    const DoubleDigit s = DoubleDigit{a[i]} + b[i] + carry;
+    r[i] = static_cast<Digit>(s);
+    carry = s >> 32;
+  }
+  return static_cast<Digit>(carry);
+}
+
+Digit addFill(Digit* r, const Digit* a, Digit fill, Digit carryIn, std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", isFill(fill));
+  TARN_CHECK("lowlevel", fill == 0 || carryIn <= 1);
+  if (n == 0) return 0;
+  // With fill 0 the carry dies out (after which the digits are copied); with fill 0xFFFFFFFF a
+  // carry of 1 stays 1 for good (a[i] + 0xFFFFFFFF + 1 = a[i] + 2^32), so again only a copy is left.
+  const Digit settled = fill == 0 ? 0 : 1;
+  DoubleDigit carry = carryIn;
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    if (carry == settled) break;
+    const DoubleDigit s = DoubleDigit{a[i]} + fill + carry;
+    r[i] = static_cast<Digit>(s);
+    carry = s >> 32;
+  }
+  copyTail(r, a, i, n);
+  return static_cast<Digit>(carry);
+}
+
+Digit addWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
+  return addFill(r, a, 0, w, n);
+}
+
+Digit addDigitsUnequal(Digit* r, const Digit* a, std::size_t m, const Digit* b,
+                       std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", m >= n);
+  const Digit carry = addDigits(r, a, b, n);
+  if (m == n) return carry;
+  return addFill(r + n, a + n, 0, carry, m - n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subtraction
+
+Digit subDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
+  std::size_t i = 0;
+#if TARN_LOWLEVEL_X86_CARRY
+  unsigned char c = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long d0, d1, d2, d3;
+    c = _subborrow_u64(c, load64(a + i), load64(b + i), &d0);
+    c = _subborrow_u64(c, load64(a + i + 2), load64(b + i + 2), &d1);
+    c = _subborrow_u64(c, load64(a + i + 4), load64(b + i + 4), &d2);
+    c = _subborrow_u64(c, load64(a + i + 6), load64(b + i + 6), &d3);
+    store64(r + i, d0);
+    store64(r + i + 2, d1);
+    store64(r + i + 4, d2);
+    store64(r + i + 6, d3);
+  }
+  for (; i + 2 <= n; i += 2) {
+    unsigned long long d;
+    c = _subborrow_u64(c, load64(a + i), load64(b + i), &d);
+    store64(r + i, d);
+  }
+  DoubleDigit borrow = c;
+#else
+  DoubleDigit borrow = 0;
+#endif
+  for (; i < n; ++i) {
+    const DoubleDigit d = DoubleDigit{a[i]} - b[i] - borrow;
+    r[i] = static_cast<Digit>(d);
+    borrow = (d >> 32) != 0 ? 1 : 0;
+  }
+  return static_cast<Digit>(borrow);
+}
+
+Digit subFill(Digit* r, const Digit* a, Digit fill, Digit borrowIn, std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", isFill(fill));
+  TARN_CHECK("lowlevel", fill == 0 || borrowIn <= 1);
+  if (n == 0) return 0;
+  // With fill 0 the borrow dies out; with fill 0xFFFFFFFF a borrow of 1 stays 1
+  // (a[i] - 0xFFFFFFFF - 1 = a[i] - 2^32). Either way the rest is a copy.
+  const Digit settled = fill == 0 ? 0 : 1;
+  DoubleDigit borrow = borrowIn;
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    if (borrow == settled) break;
+    const DoubleDigit d = DoubleDigit{a[i]} - fill - borrow;
+    r[i] = static_cast<Digit>(d);
+    borrow = (d >> 32) != 0 ? 1 : 0;
+  }
+  copyTail(r, a, i, n);
+  return static_cast<Digit>(borrow);
+}
+
+Digit subWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
+  return subFill(r, a, 0, w, n);
+}
+
+Digit subDigitsUnequal(Digit* r, const Digit* a, std::size_t m, const Digit* b,
+                       std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", m >= n);
+  const Digit borrow = subDigits(r, a, b, n);
+  if (m == n) return borrow;
+  return subFill(r + n, a + n, 0, borrow, m - n);
+}
+
+Digit negateDigits(Digit* r, const Digit* a, std::size_t n) noexcept {
+  // 0 - a: the low zero digits stay zero, the first non-zero digit is negated, and every digit
+  // above it is complemented (the borrow is 1 from there on).
+  std::size_t i = 0;
+  while (i < n && a[i] == 0) {
+    r[i] = 0;
+    ++i;
+  }
+  if (i == n) return 0;
+  r[i] = static_cast<Digit>(0u - a[i]);
+  for (++i; i < n; ++i) r[i] = ~a[i];
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitwise, copy, clear
+
+void andDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) r[i] = a[i] & b[i];
+}
+
+void orDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) r[i] = a[i] | b[i];
+}
+
+void xorDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) r[i] = a[i] ^ b[i];
+}
+
+void notDigits(Digit* r, const Digit* a, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) r[i] = ~a[i];
+}
+
+void copyDigits(Digit* r, const Digit* a, std::size_t n) noexcept {
+  // memmove gives the ascending copy's result for the identical array and for a result below
+  // the input; memcpy would not be allowed for r == a.
+  if (n != 0 && r != a) std::memmove(r, a, n * sizeof(Digit));
+}
+
+void zeroDigits(Digit* a, std::size_t n) noexcept {
+  if (n == 0) return;
+  std::memset(a, 0, n * sizeof(Digit));
+  // Compiler barrier. Temporary digit arrays are cleared with this routine just before they are
+  // released (the library's rule for scratch storage); to an optimiser such a store is dead, and
+  // with the routine inlined (for instance under link-time optimisation) it could remove the
+  // memset. The empty asm statement claims to read the array through the pointer and to clobber
+  // memory, so the stores must happen. It emits no instruction.
+#if defined(__GNUC__) || defined(__clang__)
+  __asm__ __volatile__("" : : "r"(a) : "memory");
+#else
+  volatile Digit* v = a;
+  for (std::size_t i = 0; i < n; ++i) v[i] = 0;
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comparison and lengths
+
+int compareDigits(const Digit* a, const Digit* b, std::size_t n) noexcept {
+  while (n > 0) {
+    --n;
+    if (a[n] != b[n]) return a[n] > b[n] ? 1 : -1;
+  }
+  return 0;
+}
+
+int compareToFill(const Digit* a, Digit w, std::size_t n) noexcept {
+  while (n > 0) {
+    --n;
+    if (a[n] != w) return a[n] > w ? 1 : -1;
+  }
+  return 0;
+}
+
+int compareFillTo(Digit w, const Digit* a, std::size_t n) noexcept {
+  return -compareToFill(a, w, n);
+}
+
+bool equalDigits(const Digit* a, const Digit* b, std::size_t n) noexcept {
+  return n == 0 || std::memcmp(a, b, n * sizeof(Digit)) == 0;
+}
+
+bool allZero(const Digit* a, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != 0) return false;
+  return true;
+}
+
+std::size_t trimmedLength(const Digit* a, Digit w, std::size_t n) noexcept {
+  while (n > 0 && a[n - 1] == w) --n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single-digit multiplication and division
+
+Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
+  std::size_t i = 0;
+  DoubleDigit carry = 0;
+#if defined(__SIZEOF_INT128__)
+  if constexpr (haveU128) {
+    // Two digits at a time: (2^64 - 1) * (2^32 - 1) + (2^32 - 1) < 2^96, so the carry stays
+    // below 2^32 and is the same carry word as the digit-by-digit loop's.
+    for (; i + 2 <= n; i += 2) {
+      const U128 t = static_cast<U128>(load64(a + i)) * w + carry;
+      store64(r + i, static_cast<std::uint64_t>(t));
+      carry = static_cast<DoubleDigit>(t >> 64);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const DoubleDigit t = DoubleDigit{a[i]} * w + carry;
+    r[i] = static_cast<Digit>(t);
+    carry = t >> 32;
+  }
+  return static_cast<Digit>(carry);
+}
+
+Digit divWord(Digit* q, const Digit* a, Digit d, std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", d != 0);
+  if (n == 0) return 0;
+  if ((d & (d - 1)) == 0) {
+    // A power of two: the quotient is a right shift, the remainder the low bits.
+    const unsigned s = static_cast<unsigned>(std::countr_zero(d));
+    const Digit low = a[0] & (d - 1);
+    shiftRightBits(q, a, s, n);
+    return low;
+  }
+  // Division by an invariant word with a precomputed reciprocal (Moeller and Granlund, "Improved
+  // division by invariant integers", 2011, algorithm 4), on the dividend and divisor both shifted
+  // left by s bits so that the divisor's top bit is set. The quotient digits are those of the
+  // plain digit-by-digit division; the remainder is shifted back at the end.
+  const unsigned s = static_cast<unsigned>(std::countl_zero(d));
+  const Digit dn = d << s;
+  const Digit v = static_cast<Digit>(~DoubleDigit{0} / dn - (DoubleDigit{1} << 32));
+  // Remainder (of the shifted dividend) starts with the bits shifted out of the top digit.
+  Digit rem = s == 0 ? 0 : a[n - 1] >> (32 - s);
+  for (std::size_t i = n; i-- > 0;) {
+    Digit u0 = a[i] << s;
+    if (s != 0 && i > 0) u0 |= a[i - 1] >> (32 - s);
+    // 2/1 division of (rem, u0) by dn, rem < dn.
+    const DoubleDigit p = DoubleDigit{v} * rem + ((DoubleDigit{rem} << 32) | u0);
+    Digit q1 = static_cast<Digit>(p >> 32) + 1;
+    const Digit q0 = static_cast<Digit>(p);
+    Digit r = u0 - q1 * dn;
+    if (r > q0) {
+      --q1;
+      r += dn;
+    }
+    if (r >= dn) [[unlikely]] {
+      ++q1;
+      r -= dn;
+    }
+    q[i] = q1;
+    rem = r;
+  }
+  return rem >> s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shifts
+
+Digit shiftLeftBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", s <= 31);
+  if (s == 0) {
+    copyDigits(r, a, n);
+    return 0;
+  }
+  if (n == 0) return 0;
+  const unsigned back = 32 - s;
+  // Ascending; the previous input digit is kept in a register because r[i-1] may already have
+  // overwritten it.
+  Digit prev = 0;
+  std::size_t i = 0;
+  if constexpr (littleEndian) {
+    std::uint64_t prev64 = 0;
+    for (; i + 2 <= n; i += 2) {
+      const std::uint64_t x = load64(a + i);
+      store64(r + i, (x << s) | (prev64 >> (64 - s)));
+      prev64 = x;
+    }
+    prev = static_cast<Digit>(prev64 >> 32);
+  }
+  for (; i < n; ++i) {
+    const Digit x = a[i];
+    r[i] = (x << s) | (prev >> back);
+    prev = x;
+  }
+  return prev >> back;
+}
+
+Digit shiftRightBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", s <= 31);
+  if (s == 0) {
+    copyDigits(r, a, n);
+    return 0;
+  }
+  if (n == 0) return 0;
+  const unsigned back = 32 - s;
+  const Digit out = a[0] << back;
+  // Descending; the previous (higher) input digit is kept in a register.
+  std::size_t i = n;
+  if constexpr (littleEndian) {
+    std::uint64_t prev64 = 0;
+    while (i >= 2) {
+      i -= 2;
+      const std::uint64_t x = load64(a + i);
+      store64(r + i, (x >> s) | (prev64 << (64 - s)));
+      prev64 = x;
+    }
+    if (i == 1) r[0] = (a[0] >> s) | (static_cast<Digit>(prev64) << back);
+    return out;
+  }
+  Digit prev = 0;
+  while (i > 0) {
+    --i;
+    const Digit x = a[i];
+    r[i] = (x >> s) | (prev << back);
+    prev = x;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long division
+
+namespace {
+
+// u[0..n-1] -= v * w; returns the word to subtract from u[n] (the high product word plus the
+// borrow). Together with that subtraction this is "T = V * w; U[j..j+n] -= T, borrow dropped".
+Digit subMulWord(Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
+  std::size_t i = 0;
+  DoubleDigit carry = 0;
+#if defined(__SIZEOF_INT128__)
+  if constexpr (haveU128) {
+    for (; i + 2 <= n; i += 2) {
+      const U128 t = static_cast<U128>(load64(v + i)) * w + carry;
+      const std::uint64_t lo = static_cast<std::uint64_t>(t);
+      const std::uint64_t x = load64(u + i);
+      store64(u + i, x - lo);
+      carry = static_cast<DoubleDigit>(t >> 64) + (x < lo ? 1 : 0);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const DoubleDigit t = DoubleDigit{v[i]} * w + carry;
+    const Digit lo = static_cast<Digit>(t);
+    const Digit x = u[i];
+    u[i] = x - lo;
+    carry = (t >> 32) + (x < lo ? 1 : 0);
+  }
+  return static_cast<Digit>(carry);
+}
+
+// Scratch storage of the long division: on the stack for small operands, else on the heap.
+// Always zero when handed out and cleared again when given up.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t n) : size_(n) {
+    if (n <= local_.size()) {
+      data_ = local_.data();
+      std::memset(data_, 0, n * sizeof(Digit));
+    } else {
+      heap_ = std::make_unique<Digit[]>(n);  // value-initialised: zero
+      data_ = heap_.get();
+    }
+  }
+  ~Scratch() { zeroDigits(data_, size_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  Digit* data() noexcept { return data_; }
+
+ private:
+  std::size_t size_;
+  Digit* data_;
+  std::unique_ptr<Digit[]> heap_;
+  std::array<Digit, 192> local_;
+};
+
+}  // namespace
+
+void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
+                  std::size_t uLength, const Digit* v, std::size_t vLength) {
+  TARN_CHECK("lowlevel", vLength >= 1);
+  TARN_CHECK("lowlevel", uLength >= vLength);
+  TARN_CHECK("lowlevel", qLength >= uLength - vLength + 1);
+  TARN_CHECK("lowlevel", qLength <= uLength + 1);
+  TARN_CHECK("lowlevel", remLength >= vLength);
+  TARN_CHECK("lowlevel", v[vLength - 1] != 0);
+  (void)remLength;
+
+  // 1. Three zeroed scratch arrays in one block: U (uLength + vLength + 1), V (vLength),
+  //    T (vLength + 1). T is the product row of the specification; here the product and its
+  //    subtraction are fused (subMulWord), so T stays zero, but the block keeps its layout.
+  const std::size_t uSize = uLength + vLength + 1;
+  Scratch scratch(uSize + vLength + vLength + 1);
+  Digit* const U = scratch.data();
+  Digit* const V = U + uSize;
+
+  // 2. Normalise.
+  const unsigned s = static_cast<unsigned>(std::countl_zero(v[vLength - 1]));
+  shiftLeftBits(V, v, s, vLength);
+  U[uLength] = shiftLeftBits(U, u, s, uLength);
+
+  // 3. Quotient digits start at zero.
+  zeroDigits(q, qLength);
+
+  // 4. One quotient digit per position, estimated from below and corrected upwards.
+  const Digit top = V[vLength - 1];
+  for (std::size_t j = qLength; j-- > 0;) {
+    Digit* const window = U + j;  // vLength + 1 digits: window[0 .. vLength]
+    Digit estimate;
+    if (top == digitMax) {
+      estimate = window[vLength];
+    } else {
+      const DoubleDigit high = (DoubleDigit{window[vLength]} << 32) | window[vLength - 1];
+      estimate = static_cast<Digit>(high / (DoubleDigit{top} + 1));
+    }
+    if (estimate != 0) window[vLength] -= subMulWord(window, V, estimate, vLength);
+    while (window[vLength] != 0 || compareDigits(window, V, vLength) >= 0) {
+      ++estimate;
+      window[vLength] -= subDigits(window, window, V, vLength);
+    }
+    q[j] = estimate;
+  }
+
+  // 5. Remainder, shifted back.
+  shiftRightBits(rem, U, s, vLength);
+  // 6. The scratch is cleared by its destructor.
+}
+
+}  // namespace tarn::lowlevel
