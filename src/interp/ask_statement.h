@@ -1,0 +1,24 @@
+#pragma once
+
+#include "interp/statement.h"
+
+namespace tarn {
+
+class Variable;
+
+// ASK: reads one input line and assigns its bytes, as a base-256 number, to the variable.
+class AskStatement final : public Statement {
+ public:
+  AskStatement(Statement* previous, std::optional<Int> label, Variable& variable)
+      : Statement(Kind::ask, previous, std::move(label)), variable_(&variable) {}
+
+  Variable& variable() const noexcept { return *variable_; }
+
+  void execute(ExecutionContext& context) override;
+  std::string bodyText() const override;
+
+ private:
+  Variable* variable_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,264 @@
+#include "interp/code.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "interp/arithmetic_expression.h"
+#include "interp/exceptions.h"
+#include "interp/number_expression.h"
+#include "interp/sgn_expression.h"
+#include "interp/variable.h"
+
+namespace tarn {
+
+namespace {
+
+Code::Op opOf(const Operator& op) noexcept {
+  switch (op.kind()) {
+    case Operator::plus:
+      return Code::Op::add;
+    case Operator::minus:
+      return Code::Op::subtract;
+    case Operator::times:
+      return Code::Op::multiply;
+    case Operator::floorDivide:
+      return Code::Op::floorDivide;
+    default:
+      return Code::Op::modulo;
+  }
+}
+
+// Whether the left operand's code comes first (// and MOD) rather than the right one's.
+bool leftFirst(Code::Op op) noexcept {
+  return op == Code::Op::floorDivide || op == Code::Op::modulo;
+}
+
+// Every value from -2^32 to 2^32 - 1 is held inline in two digits; those are the small values
+// computed here in 64-bit arithmetic, which cannot overflow for + and - and is checked for *.
+bool smallValue(const Int& value, std::int64_t& out) noexcept {
+  if (value.size() != 2) return false;
+  const Digit* digits = value.digits();
+  out = static_cast<std::int64_t>(digits[0]);
+  if (digits[1] != 0) out -= std::int64_t{1} << 32;
+  return true;
+}
+
+Int fromSmall(std::int64_t value) {
+  if (value >= std::numeric_limits<std::int32_t>::min() &&
+      value <= std::numeric_limits<std::int32_t>::max()) {
+    return Int(static_cast<std::int32_t>(value));
+  }
+  if (value >= 0 && value <= std::numeric_limits<std::uint32_t>::max()) {
+    return Int(static_cast<std::uint32_t>(value));
+  }
+  return Int::fromLong(value);
+}
+
+Int add(const Int& x, const Int& y) {
+  std::int64_t a, b;
+  if (smallValue(x, a) && smallValue(y, b)) return fromSmall(a + b);
+  return x.add(y);
+}
+
+Int subtract(const Int& x, const Int& y) {
+  std::int64_t a, b;
+  if (smallValue(x, a) && smallValue(y, b)) return fromSmall(a - b);
+  return x.subtract(y);
+}
+
+Int multiply(const Int& x, const Int& y) {
+  std::int64_t a, b, product;
+  if (smallValue(x, a) && smallValue(y, b) && !__builtin_mul_overflow(a, b, &product)) {
+    return fromSmall(product);
+  }
+  return x.multiply(y);
+}
+
+// Floor division: C++ truncates toward zero, so a quotient with a remainder whose sign differs
+// from the divisor's is one too large.
+Int floorDivide(const Int& x, const Int& y, bool wantRemainder) {
+  std::int64_t a, b;
+  if (smallValue(x, a) && smallValue(y, b) && b != 0) {
+    std::int64_t quotient = a / b;
+    std::int64_t remainder = a % b;
+    if (remainder != 0 && ((remainder < 0) != (b < 0))) {
+      quotient -= 1;
+      remainder += b;
+    }
+    return fromSmall(wantRemainder ? remainder : quotient);
+  }
+  Int remainder;
+  Int quotient = Int::divMod(x, y, remainder, Rounding::floor);  // throws "Divide by zero"
+  return wantRemainder ? remainder : quotient;
+}
+
+const Int& sign(const Int& x) noexcept {
+  switch (x.signum()) {
+    case -1:
+      return Int::minusOne;
+    case 0:
+      return Int::zero;
+    default:
+      return Int::one;
+  }
+}
+
+// The evaluation stack: values are constructed in place as they are pushed, in a buffer inside
+// the object for the usual shallow expressions and on the heap for deep ones.
+class ValueStack {
+ public:
+  explicit ValueStack(std::uint32_t capacity)
+      : base_(capacity <= inlineCapacity ? reinterpret_cast<Int*>(inline_)
+                                         : std::allocator<Int>().allocate(capacity)),
+        capacity_(capacity) {}
+  ValueStack(const ValueStack&) = delete;
+  ValueStack& operator=(const ValueStack&) = delete;
+  ~ValueStack() {
+    while (size_ != 0) pop();
+    if (capacity_ > inlineCapacity) std::allocator<Int>().deallocate(base_, capacity_);
+  }
+
+  void push(const Int& value) noexcept { new (base_ + size_++) Int(value); }
+  void pop() noexcept { base_[--size_].~Int(); }
+  Int& fromTop(std::uint32_t depth) noexcept { return base_[size_ - 1 - depth]; }
+  // Replaces the two top values by `value`.
+  void replaceTwo(Int value) noexcept {
+    base_[size_ - 2] = std::move(value);
+    pop();
+  }
+
+ private:
+  static constexpr std::uint32_t inlineCapacity = 16;
+
+  alignas(Int) unsigned char inline_[inlineCapacity * sizeof(Int)];
+  Int* base_;
+  std::uint32_t capacity_;
+  std::uint32_t size_ = 0;
+};
+
+}  // namespace
+
+Code::Code(const Expression& root) {
+  // Postfix order by an explicit walk: a node is visited twice, first to schedule its operands
+  // (the one evaluated first ends on top), then, `expanded`, to emit its own operation.
+  struct Visit {
+    const Expression* node;
+    bool expanded;
+  };
+  std::vector<Visit> pending{{&root, false}};
+  std::uint32_t depth = 0;
+  while (!pending.empty()) {
+    Visit visit = pending.back();
+    pending.pop_back();
+    Instruction instruction;
+    switch (visit.node->node()) {
+      case Expression::Node::variable:
+        instruction.op = Op::pushVariable;
+        instruction.variable = static_cast<const Variable*>(visit.node);
+        maxDepth_ = std::max(maxDepth_, ++depth);
+        break;
+      case Expression::Node::number:
+        instruction.op = Op::pushConstant;
+        instruction.constant = &static_cast<const NumberExpression*>(visit.node)->value();
+        maxDepth_ = std::max(maxDepth_, ++depth);
+        break;
+      case Expression::Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(*visit.node);
+        Op op = opOf(arithmetic.op());
+        if (!visit.expanded) {
+          pending.push_back({visit.node, true});
+          const Expression& first = leftFirst(op) ? arithmetic.left() : arithmetic.right();
+          const Expression& second = leftFirst(op) ? arithmetic.right() : arithmetic.left();
+          pending.push_back({&second, false});
+          pending.push_back({&first, false});
+          continue;
+        }
+        instruction.op = op;
+        --depth;
+        break;
+      }
+      case Expression::Node::sgn:
+        if (!visit.expanded) {
+          pending.push_back({visit.node, true});
+          pending.push_back({&static_cast<const SgnExpression*>(visit.node)->operand(), false});
+          continue;
+        }
+        instruction.op = Op::sgn;
+        break;
+    }
+    instructions_.push_back(instruction);
+  }
+}
+
+const Variable* Code::evaluate(Int& result) const {
+  // A lone constant or variable (COME FROM 10, TELL x) needs no stack.
+  if (instructions_.size() == 1) [[likely]] {
+    const Instruction& only = instructions_.front();
+    if (only.op == Op::pushConstant) {
+      result = *only.constant;
+      return nullptr;
+    }
+    if (!only.variable->hasValue()) return only.variable;
+    result = only.variable->value();
+    return nullptr;
+  }
+  ValueStack stack(maxDepth_);
+  for (const Instruction& instruction : instructions_) {
+    switch (instruction.op) {
+      case Op::pushConstant:
+        stack.push(*instruction.constant);
+        break;
+      case Op::pushVariable:
+        if (!instruction.variable->hasValue()) [[unlikely]]
+          return instruction.variable;
+        stack.push(instruction.variable->value());
+        break;
+      // For + - * the right operand was pushed first, so the left one is on top.
+      case Op::add:
+        stack.replaceTwo(add(stack.fromTop(0), stack.fromTop(1)));
+        break;
+      case Op::subtract:
+        stack.replaceTwo(subtract(stack.fromTop(0), stack.fromTop(1)));
+        break;
+      case Op::multiply:
+        stack.replaceTwo(multiply(stack.fromTop(0), stack.fromTop(1)));
+        break;
+      // For // and MOD the left operand was pushed first.
+      case Op::floorDivide:
+        stack.replaceTwo(floorDivide(stack.fromTop(1), stack.fromTop(0), false));
+        break;
+      case Op::modulo:
+        stack.replaceTwo(floorDivide(stack.fromTop(1), stack.fromTop(0), true));
+        break;
+      case Op::sgn:
+        stack.fromTop(0) = sign(stack.fromTop(0));
+        break;
+    }
+  }
+  result = std::move(stack.fromTop(0));
+  return nullptr;
+}
+
+Int Code::evaluateOrThrow() const {
+  Int result;
+  if (const Variable* missing = evaluate(result)) {
+    throw UninitialisedVariableException(missing->name());
+  }
+  return result;
+}
+
+std::vector<const Variable*> Code::variables() const {
+  std::vector<const Variable*> result;
+  for (const Instruction& instruction : instructions_) {
+    if (instruction.op == Op::pushVariable &&
+        std::find(result.begin(), result.end(), instruction.variable) == result.end()) {
+      result.push_back(instruction.variable);
+    }
+  }
+  return result;
+}
+
+}  // namespace tarn

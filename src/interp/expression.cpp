@@ -1,0 +1,87 @@
+#include "interp/expression.h"
+
+#include <string_view>
+#include <vector>
+
+#include "interp/arithmetic_expression.h"
+#include "interp/code.h"
+#include "interp/number_expression.h"
+#include "interp/sgn_expression.h"
+#include "interp/variable.h"
+
+namespace tarn {
+
+Int Expression::evaluate() const {
+  return Code(*this).evaluateOrThrow();
+}
+
+bool Expression::refersTo(const Variable& variable) const {
+  std::vector<const Expression*> pending{this};
+  while (!pending.empty()) {
+    const Expression* node = pending.back();
+    pending.pop_back();
+    switch (node->node()) {
+      case Node::variable:
+        if (node == &variable) return true;
+        break;
+      case Node::number:
+        break;
+      case Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(*node);
+        pending.push_back(&arithmetic.right());
+        pending.push_back(&arithmetic.left());
+        break;
+      }
+      case Node::sgn:
+        pending.push_back(&static_cast<const SgnExpression&>(*node).operand());
+        break;
+    }
+  }
+  return false;
+}
+
+std::string Expression::toString() const {
+  // The text is written left to right; the stack holds what is still to be written, each entry
+  // either a node or a fixed piece of text (node null).
+  struct Piece {
+    const Expression* node;
+    std::string_view text;
+  };
+  std::string result;
+  std::vector<Piece> pending{{this, {}}};
+  while (!pending.empty()) {
+    Piece piece = pending.back();
+    pending.pop_back();
+    if (piece.node == nullptr) {
+      result += piece.text;
+      continue;
+    }
+    switch (piece.node->node()) {
+      case Node::variable:
+        result += static_cast<const Variable&>(*piece.node).name();
+        break;
+      case Node::number:
+        result += static_cast<const NumberExpression&>(*piece.node).value().toString();
+        break;
+      case Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(*piece.node);
+        result += '(';
+        pending.push_back({nullptr, ")"});
+        pending.push_back({&arithmetic.right(), {}});
+        pending.push_back({nullptr, " "});
+        pending.push_back({nullptr, arithmetic.op().symbol()});
+        pending.push_back({nullptr, " "});
+        pending.push_back({&arithmetic.left(), {}});
+        break;
+      }
+      case Node::sgn:
+        result += "SGN(";
+        pending.push_back({nullptr, ")"});
+        pending.push_back({&static_cast<const SgnExpression&>(*piece.node).operand(), {}});
+        break;
+    }
+  }
+  return result;
+}
+
+}  // namespace tarn

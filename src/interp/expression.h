@@ -1,0 +1,45 @@
+#pragma once
+
+// The interface of every expression node. Nodes form immutable trees built by the front end and
+// owned by the Program (see Program::make); the links between nodes are plain pointers, so that
+// neither building nor destroying a tree recurses. Likewise every walk over a tree (evaluate,
+// refersTo, toString) uses an explicit stack: a million nested brackets must not overflow the
+// machine stack.
+
+#include <cstdint>
+#include <string>
+
+#include "bigint/int.h"
+
+namespace tarn {
+
+class Variable;
+
+class Expression {
+ public:
+  // The node classes, so that walks can switch instead of dispatching per node.
+  enum class Node : std::uint8_t { variable, number, arithmetic, sgn };
+
+  Expression(const Expression&) = delete;
+  Expression& operator=(const Expression&) = delete;
+  virtual ~Expression() = default;
+
+  Node node() const noexcept { return node_; }
+
+  // The value. Throws UninitialisedVariableException for the first variable without a value in
+  // evaluation order, IntException "Divide by zero" for // or MOD by zero. (The statements do
+  // not call this: they evaluate a compiled form, see Code.)
+  Int evaluate() const;
+  // Whether the tree contains that very Variable object.
+  bool refersTo(const Variable& variable) const;
+  // Variables by name, numbers in decimal, "(left op right)", "SGN(operand)".
+  std::string toString() const;
+
+ protected:
+  explicit Expression(Node node) noexcept : node_(node) {}
+
+ private:
+  Node node_;
+};
+
+}  // namespace tarn

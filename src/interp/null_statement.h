@@ -1,0 +1,21 @@
+#pragma once
+
+#include "interp/statement.h"
+
+namespace tarn {
+
+// NOTE: does nothing. (The comment is discarded by the front end.)
+class NullStatement : public Statement {
+ public:
+  NullStatement(Statement* previous, std::optional<Int> label)
+      : Statement(Kind::note, previous, std::move(label)) {}
+
+  void execute(ExecutionContext&) override {}
+  std::string bodyText() const override;
+
+ protected:
+  NullStatement(Kind kind, Statement* previous, std::optional<Int> label)
+      : Statement(kind, previous, std::move(label)) {}
+};
+
+}  // namespace tarn

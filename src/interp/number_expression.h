@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+#include "bigint/int.h"
+#include "interp/expression.h"
+
+namespace tarn {
+
+// A constant: a number literal, BLANK, NEXT or QUOTE, or a string literal read as a number.
+class NumberExpression final : public Expression {
+ public:
+  explicit NumberExpression(Int value) noexcept
+      : Expression(Node::number), value_(std::move(value)) {}
+  // The text's bytes as a base-256 number, first byte least significant (textToInt).
+  explicit NumberExpression(std::string_view text);
+
+  const Int& value() const noexcept { return value_; }
+
+ private:
+  Int value_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,128 @@
+#include "interp/program.h"
+
+#include <algorithm>
+
+#include "bigint/check.h"
+#include "interp/ask_statement.h"
+#include "interp/call_statement.h"
+#include "interp/come_from_statement.h"
+#include "interp/exceptions.h"
+#include "interp/execution_context.h"
+#include "interp/tell_statement.h"
+
+namespace tarn {
+
+Program::Program() = default;
+
+Program::~Program() = default;
+
+Variable& Program::addVariable(std::string name) {
+  variables_.push_back(std::make_unique<Variable>(std::move(name)));
+  return *variables_.back();
+}
+
+void Program::sortLabels() {
+  std::sort(labels_.begin(), labels_.end(),
+            [](const Int& a, const Int& b) { return a.compare(b) < 0; });
+}
+
+std::int32_t Program::findLabel(const Int& value) const noexcept {
+  std::int32_t low = 0;
+  std::int32_t high = static_cast<std::int32_t>(labels_.size());
+  while (low < high) {
+    std::int32_t middle = (low + high) / 2;
+    int order = value.compare(labels_[static_cast<std::size_t>(middle)]);
+    if (order == 0) return middle;
+    if (order < 0) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return -1;
+}
+
+void Program::nameLabel(ComeFromStatement& comeFrom, std::int32_t labelIndex) {
+  if (comeFrom.namedLabel_ == labelIndex) return;
+  if (namedBy_.size() < labels_.size()) namedBy_.resize(labels_.size());
+  if (comeFrom.namedLabel_ >= 0) {
+    auto& named = namedBy_[static_cast<std::size_t>(comeFrom.namedLabel_)];
+    named.erase(std::find(named.begin(), named.end(), &comeFrom));
+  }
+  comeFrom.namedLabel_ = labelIndex;
+  if (labelIndex >= 0) namedBy_[static_cast<std::size_t>(labelIndex)].push_back(&comeFrom);
+}
+
+void Program::prepareRun() {
+  namedBy_.assign(labels_.size(), {});
+  for (ComeFromStatement* comeFrom : comeFroms_) {
+    comeFrom->namedLabel_ = -1;
+    if constexpr (internalChecksEnabled) {
+      for (const Variable* variable : comeFrom->code().variables()) {
+        const auto& registered = variable->comeFroms();
+        TARN_CHECK("interp",
+                   std::find(registered.begin(), registered.end(), comeFrom) != registered.end());
+      }
+    }
+  }
+  for (const auto& statement : statements_) {
+    statement->labelIndex_ = statement->label_ ? findLabel(*statement->label_) : -1;
+  }
+}
+
+void Program::throwDuplicate(const Int& label) {
+  throw ProgramRuntimeException("Duplicate COME FROM statements referencing label " +
+                                label.toString());
+}
+
+// After a labelled statement the language evaluates every COME FROM label expression in source
+// order: an uninitialised variable means no match, a second match is the duplicate failure, any
+// other failure ends the run. Instead of evaluating, the loop looks up which COME FROM
+// statements name the label, as recorded by validate. That gives the same result:
+//  * A label expression's value changes only when one of its variables is assigned, and
+//    assign validates exactly the COME FROM statements that refer to the variable, so the
+//    recorded label is always the value the expression has now (values never become
+//    uninitialised again, so "no value" stays recorded only while it is still true).
+//  * Every failure of a label expression other than an uninitialised variable (no such label,
+//    divide by zero) would have been raised by validate already, at the check pass or at the
+//    assignment that last changed one of its variables, and would have ended the run there.
+//    So a scan can fail only with the duplicate failure, and evaluation has no side effects to
+//    miss; two or more statements naming the label raise it right after the labelled
+//    statement, as the scan would.
+void Program::run(ProgramIo& io) {
+  prepareRun();
+  for (ComeFromStatement* comeFrom : comeFroms_) comeFrom->validate();
+
+  ExecutionContext context(io);
+  Statement* current = statements_.empty() ? nullptr : statements_.front().get();
+  while (current != nullptr) {
+    switch (current->kind_) {
+      case Statement::Kind::note:
+      case Statement::Kind::comeFrom:
+        break;
+      case Statement::Kind::ask:
+        static_cast<AskStatement*>(current)->execute(context);
+        break;
+      case Statement::Kind::tell:
+        static_cast<TellStatement*>(current)->execute(context);
+        break;
+      case Statement::Kind::call:
+        static_cast<CallStatement*>(current)->execute(context);
+        break;
+    }
+    if (current->labelIndex_ < 0) {
+      current = current->next_;
+      continue;
+    }
+    const auto& named = namedBy_[static_cast<std::size_t>(current->labelIndex_)];
+    if (named.empty()) {
+      current = current->next_;
+    } else if (named.size() == 1) [[likely]] {
+      current = named.front();
+    } else {
+      throwDuplicate(*current->label_);
+    }
+  }
+}
+
+}  // namespace tarn
