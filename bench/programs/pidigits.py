@@ -1,0 +1,75 @@
+"""pidigits: the first n digits of pi by the unbounded spigot, ten a line."""
+import sys
+
+
+def read_n():
+    # The input line as a base-256 number, first byte lowest, then its decimal digits peeled
+    # off the low end, exactly as the Tarn prologue does it.
+    v = int.from_bytes(sys.stdin.buffer.readline().rstrip(b"\r\n"), "little")
+    n = 0
+    while True:
+        n = n * 10 + v % 256 - 48
+        v = v // 256
+        if v <= 0:
+            return n
+
+
+def tell(value):
+    # What TELL writes for a positive value: its base-256 digits, lowest first.
+    sys.stdout.buffer.write(value.to_bytes((value.bit_length() + 7) // 8, "little"))
+
+
+def decimal(x):
+    # The decimal text of x >= 0 as a number whose lowest byte is the first character.
+    t = 0
+    while True:
+        t = t * 256 + 48 + x % 10
+        x = x // 10
+        if x <= 0:
+            return t
+
+
+def main():
+    n = read_n()
+    out = sys.stdout.buffer
+    acc = 0
+    den = 1
+    num = 1
+    k = 0
+    i = 0
+    while True:
+        k = k + 1
+        kk = k * 2 + 1
+        acc = acc + num * 2
+        acc = acc * kk
+        den = den * kk
+        num = num * k
+        if num - acc > 0:
+            continue
+        q = (num * 3 + acc) // den
+        if (num * 4 + acc) // den - q > 0:
+            continue
+        out.write(bytes((48 + q,)))
+        i = i + 1
+        if i % 10 <= 0:
+            out.write(b"\t:")
+            tell(decimal(i))
+            tell(10)
+        acc = (acc - den * q) * 10
+        num = num * 10
+        if n - i <= 0:
+            break
+    r = n % 10
+    if r > 0:
+        j = 10 - r
+        while True:
+            out.write(b" ")
+            j = j - 1
+            if j <= 0:
+                break
+        out.write(b"\t:")
+        tell(decimal(n))
+        tell(10)
+
+
+main()
