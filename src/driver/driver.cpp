@@ -1,0 +1,122 @@
+#include "driver/driver.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bigint/exception.h"
+#include "driver/command_line.h"
+#include "driver/output_stream.h"
+#include "driver/source_file.h"
+#include "driver/standard_io.h"
+#include "driver/terminal_console.h"
+#include "driver/usage.h"
+#include "interp/program.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int successStatus = 0;
+constexpr int failureStatus = 1;
+
+// Writes "Error: <message>\n" without allocating, since running out of memory is one of the
+// failures reported here. The message may hold any byte, NUL included.
+void writeErrorLine(int fd, std::string_view message) {
+  static constexpr char prefix[] = "Error: ";
+  iovec parts[] = {
+      {const_cast<char*>(prefix), sizeof prefix - 1},
+      {const_cast<char*>(message.data()), message.size()},
+      {const_cast<char*>("\n"), 1},
+  };
+  iovec* next = parts;
+  int remaining = 3;
+  while (remaining > 0) {
+    ssize_t written = ::writev(fd, next, remaining);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // The error stream itself is gone; the exit status still tells.
+    }
+    auto left = static_cast<std::size_t>(written);
+    while (remaining > 0 && left >= next->iov_len) {
+      left -= next->iov_len;
+      ++next;
+      --remaining;
+    }
+    if (remaining > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
+    }
+  }
+}
+
+int runSteps(std::span<const std::string_view> arguments, const ProcessStreams& streams,
+             OutputStream& output, Console& console) {
+  std::optional<Invocation> invocation = parseCommandLine(arguments, streams.output);
+  if (!invocation) {
+    std::string_view usage = usageText();
+    output.write(usage.data(), usage.size());
+    return usageStatus;
+  }
+  // The source outlives the program, which may keep views into it.
+  std::string source = readSourceFile(withDefaultExtension(invocation->fileName));
+  Program program(source);
+  StandardIo io(streams.input, output, console, invocation->blankMode);
+  // Only after parsing: a program with a syntax error never touches the screen.
+  if (invocation->blankMode.kind == BlankMode::Kind::console) console.open();
+  program.run(io);
+  return successStatus;
+}
+
+}  // namespace
+
+int runDriver(std::span<const std::string_view> arguments, const ProcessStreams& streams,
+              Console& console) {
+  std::optional<OutputStream> output;
+  auto fail = [&](std::string_view message) {
+    // What the program wrote before the failure stays written, ahead of the error line.
+    if (output) {
+      try {
+        output->flush();
+      } catch (const Exception&) {
+        // The failure being reported matters more than the output lost with it.
+      }
+    }
+    writeErrorLine(streams.error, message);
+    return failureStatus;
+  };
+
+  int status;
+  try {
+    output.emplace(streams.output);
+    status = runSteps(arguments, streams, *output, console);
+    output->flush();
+  } catch (const Exception& failure) {
+    status = fail(failure.message());
+  } catch (const std::bad_alloc&) {
+    status = fail("out of memory");
+  } catch (const std::exception& failure) {
+    status = fail(failure.what());
+  } catch (...) {
+    status = fail("unknown failure");
+  }
+  console.close();
+  return status;
+}
+
+int runMain(int argc, char** argv) {
+  // A reader that closes the pipe early must give the error line, not kill the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  TerminalConsole console(STDOUT_FILENO);
+  return runDriver(arguments, ProcessStreams{}, console);
+}
+
+}  // namespace tarn

@@ -1,0 +1,5 @@
+#include "driver/driver.h"
+
+int main(int argc, char** argv) {
+  return tarn::runMain(argc, argv);
+}

@@ -1,0 +1,47 @@
+#include "driver/standard_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarn {
+
+std::size_t StandardIo::readInput(char* buffer, std::size_t capacity) {
+  if (inputEnded_ || capacity == 0) return 0;
+  output_.flush();
+  for (;;) {
+    ssize_t got = ::read(inputFd_, buffer, capacity);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0 && errno == EINTR) continue;
+    // A closed or broken input is just the end of it: ASK then reads empty lines.
+    inputEnded_ = true;
+    return 0;
+  }
+}
+
+void StandardIo::writeOutput(const char* bytes, std::size_t count) {
+  output_.write(bytes, count);
+}
+
+void StandardIo::performBlank() {
+  switch (blankMode_.kind) {
+    case BlankMode::Kind::ansiClear:
+      output_.write("\x1b[2J", 4);
+      return;
+    case BlankMode::Kind::formFeed:
+      output_.write("\f", 1);
+      return;
+    case BlankMode::Kind::lineFeeds:
+      output_.writeRepeated('\n', blankMode_.lineFeedCount);
+      return;
+    case BlankMode::Kind::console:
+      // The console writes to the terminal directly; what the program wrote before the BLANK
+      // must reach the screen first or the clear would erase too little.
+      output_.flush();
+      console_.home();
+      console_.clearToEnd();
+      return;
+  }
+}
+
+}  // namespace tarn
