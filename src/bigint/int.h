@@ -23,13 +23,14 @@
 #include <atomic>
 #include <compare>
 #include <cstdint>
-#include <iosfwd>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "bigint/check.h"
 #include "bigint/digit.h"
 #include "bigint/exception.h"
 
@@ -56,7 +57,8 @@ class Int final {
 
   // ---- construction --------------------------------------------------------------------------
   constexpr Int() noexcept : size_(2), u_{{0, 0}} {}
-  constexpr Int(std::int32_t v) noexcept : size_(2), u_{{static_cast<Digit>(v), v < 0 ? digitMax : 0}} {}
+  constexpr Int(std::int32_t v) noexcept
+      : size_(2), u_{{static_cast<Digit>(v), v < 0 ? digitMax : 0}} {}
   constexpr Int(std::uint32_t v) noexcept : size_(2), u_{{v, 0}} {}
   // The digits d (least significant first) followed by a sign digit, then normalised. With
   // negative false d spells an unsigned number; with negative true d is the low part of a
@@ -105,7 +107,7 @@ class Int final {
   int compare(const Int& other) const noexcept;
   bool equals(const Int& other) const noexcept;
 
-  std::string toHexString() const;  // upper-case hex, '_' between every eight digits
+  std::string toHexString() const;         // upper-case hex, '_' between every eight digits
   std::int32_t toInt() const noexcept;     // saturating
   std::uint32_t toUint() const noexcept;   // all ones when out of range
   std::int64_t toLong() const noexcept;    // saturating
@@ -231,11 +233,283 @@ class Int final {
   // Checks the normal form (internal check; nothing in release builds).
   void checkNormal() const noexcept;
 
+  // ---- the arithmetic's inline fast paths (end of this file) and their slow cases ------------
+  struct InlineDigits {};
+  constexpr Int(Digit low, Digit sign, InlineDigits) noexcept : size_(2), u_{{low, sign}} {}
+  // A two-digit value as a 64-bit integer: the sign digit is 0 or all ones, so the word
+  // (sign digit, digit 0) is already the sign-extended value.
+  constexpr std::int64_t smallValue() const noexcept {
+    return static_cast<std::int64_t>((DoubleDigit{u_.small[1]} << digitBits) | u_.small[0]);
+  }
+  // Exactly the values from -2^32 to 2^32 - 1 have two digits.
+  static constexpr bool fitsInline(std::int64_t v) noexcept {
+    return v >= -(std::int64_t{1} << digitBits) && v < (std::int64_t{1} << digitBits);
+  }
+  static Int fromWide(std::int64_t v) {
+    if (fitsInline(v)) [[likely]]
+      return Int(static_cast<Digit>(v), v < 0 ? digitMax : 0, InlineDigits{});
+    return fromWideSlow(static_cast<std::uint64_t>(v), v < 0 ? ~std::uint64_t{0} : 0);
+  }
+  static Int fromProduct(std::int64_t a, std::int64_t b) {
+    std::int64_t product;
+    if (!__builtin_mul_overflow(a, b, &product)) [[likely]]
+      return fromWide(product);
+    return productSlow(a, b);
+  }
+  // The value of the 128-bit two's-complement number (high, low), in three or four digits.
+  static Int fromWideSlow(std::uint64_t low, std::uint64_t high);
+  // a * b for products outside the 64-bit range (|a|, |b| <= 2^32).
+  static Int productSlow(std::int64_t a, std::int64_t b);
+  void checkOperands(const Int& y) const noexcept {
+    if constexpr (internalChecksEnabled) {
+      checkNormal();
+      y.checkNormal();
+    }
+  }
+  // Negates, in its own array, a non-negative value that has not been handed out yet: -v
+  // always fits in the digits of v.
+  void negateOwned() noexcept;
+
+  Int addSlow(const Int& y) const;
+  Int addIntSlow(std::int32_t n) const;
+  Int addUintSlow(std::uint32_t n) const;
+  Int subtractSlow(const Int& y) const;
+  Int subtractIntSlow(std::int32_t n) const;
+  Int subtractUintSlow(std::uint32_t n) const;
+  Int multiplySlow(const Int& y) const;
+  Int multiplyUintSlow(std::uint32_t n) const;
+  Int multiplyMagnitudes(const Int& y) const;
+  static Int divModSlow(const Int& x, const Int& y, Int& remainder, Rounding rounding);
+  [[noreturn]] static void throwDivideByZero(Int& remainder);
+
   std::uint32_t size_;  // digit count including the sign digit; 2 means the digits are inline
   union Payload {
     Digit small[2];
     Storage* heap;
   } u_;
 };
+
+// ---- fast paths of the arithmetic --------------------------------------------------------------
+// Two-digit operands are values in [-2^32, 2^32 - 1], so their sums and differences are exact in
+// 64 bits and their products in 64 bits or, past that, in the out-of-line 128-bit builder. The
+// results are the same numbers the digit loops produce, and since the normal form is unique they
+// are the same digits; a result that equals an operand is that operand's value either way.
+
+inline Int Int::add(const Int& y) const {
+  if (isInline() && y.isInline()) [[likely]] {
+    checkOperands(y);
+    return fromWide(smallValue() + y.smallValue());
+  }
+  return addSlow(y);
+}
+
+inline Int Int::addInt(std::int32_t n) const {
+  if (isInline()) [[likely]]
+    return fromWide(smallValue() + n);
+  return addIntSlow(n);
+}
+
+inline Int Int::addUint(std::uint32_t n) const {
+  if (isInline()) [[likely]]
+    return fromWide(smallValue() + std::int64_t{n});
+  return addUintSlow(n);
+}
+
+inline Int Int::subtract(const Int& y) const {
+  if (isInline() && y.isInline()) [[likely]] {
+    checkOperands(y);
+    return fromWide(smallValue() - y.smallValue());
+  }
+  return subtractSlow(y);
+}
+
+inline Int Int::subtractInt(std::int32_t n) const {
+  if (isInline()) [[likely]]
+    return fromWide(smallValue() - n);
+  return subtractIntSlow(n);
+}
+
+inline Int Int::subtractUint(std::uint32_t n) const {
+  if (isInline()) [[likely]]
+    return fromWide(smallValue() - std::int64_t{n});
+  return subtractUintSlow(n);
+}
+
+inline Int Int::subtractReversedUint(std::uint32_t n) const {
+  return Int(n).subtract(*this);
+}
+inline Int Int::subtractReversedInt(std::int32_t n) const {
+  return Int(n).subtract(*this);
+}
+
+inline Int Int::multiply(const Int& y) const {
+  if (isInline() && y.isInline()) [[likely]] {
+    checkOperands(y);
+    return fromProduct(smallValue(), y.smallValue());
+  }
+  return multiplySlow(y);
+}
+
+inline Int Int::multiplyInt(std::int32_t n) const {
+  if (isInline()) [[likely]]
+    return fromProduct(smallValue(), n);
+  if (n < 0) return multiplyUintSlow(0u - static_cast<std::uint32_t>(n)).negate();
+  return multiplyUintSlow(static_cast<std::uint32_t>(n));
+}
+
+inline Int Int::multiplyUint(std::uint32_t n) const {
+  if (isInline()) [[likely]]
+    return fromProduct(smallValue(), std::int64_t{n});
+  return multiplyUintSlow(n);
+}
+
+// Two-digit operands divide in 64 bits: the dividend is at least -2^32, so a / b cannot overflow.
+// C++ truncates; ceiling and floor move the quotient one step when the remainder is not zero and
+// points the wrong way, exactly as the general path does.
+inline Int Int::divMod(const Int& x, const Int& y, Int& remainder, Rounding rounding) {
+  if (x.isInline() && y.isInline()) [[likely]] {
+    x.checkOperands(y);
+    const std::int64_t b = y.smallValue();
+    if (b == 0) [[unlikely]]
+      throwDivideByZero(remainder);
+    const std::int64_t a = x.smallValue();
+    std::int64_t q = a / b;
+    std::int64_t r = a % b;
+    if (r != 0) {
+      if (rounding == Rounding::ceiling && (a < 0) == (b < 0)) {
+        ++q;
+        r -= b;
+      } else if (rounding == Rounding::floor && (a < 0) != (b < 0)) {
+        --q;
+        r += b;
+      }
+    }
+    TARN_CHECK("bigint_int", b * q + r == a);
+    remainder = fromWide(r);  // x and y are not read after this: remainder may be one of them
+    return fromWide(q);
+  }
+  return divModSlow(x, y, remainder, rounding);
+}
+
+inline Int Int::divide(const Int& y) const {
+  Int remainder;
+  return divMod(*this, y, remainder, Rounding::truncate);
+}
+
+inline Int Int::remainder(const Int& y) const {
+  Int remainder;
+  divMod(*this, y, remainder, Rounding::truncate);
+  return remainder;
+}
+
+// ---- C++ operators -----------------------------------------------------------------------------
+// Thin spellings of the named operations. / and % truncate toward zero as C++ does; Tarn's //
+// and MOD are divMod with Rounding::floor. Machine integers convert implicitly; the shifts take
+// them directly, in both widths so that an unsigned amount never reads as a negative one.
+
+inline Int operator+(const Int& x, const Int& y) {
+  return x.add(y);
+}
+inline Int operator-(const Int& x, const Int& y) {
+  return x.subtract(y);
+}
+inline Int operator*(const Int& x, const Int& y) {
+  return x.multiply(y);
+}
+inline Int operator/(const Int& x, const Int& y) {
+  return x.divide(y);
+}
+inline Int operator%(const Int& x, const Int& y) {
+  return x.remainder(y);
+}
+inline Int operator-(const Int& x) {
+  return x.negate();
+}
+inline Int operator&(const Int& x, const Int& y) {
+  return x.and_(y);
+}
+inline Int operator|(const Int& x, const Int& y) {
+  return x.or_(y);
+}
+inline Int operator^(const Int& x, const Int& y) {
+  return x.xor_(y);
+}
+inline Int operator~(const Int& x) {
+  return x.complement();
+}
+inline Int operator<<(const Int& x, const Int& y) {
+  return x.shiftLeft(y);
+}
+inline Int operator<<(const Int& x, std::int32_t n) {
+  return x.shiftLeftInt(n);
+}
+inline Int operator<<(const Int& x, std::uint32_t n) {
+  return x.shiftLeftUint(n);
+}
+inline Int operator>>(const Int& x, const Int& y) {
+  return x.shiftRight(y);
+}
+inline Int operator>>(const Int& x, std::int32_t n) {
+  return x.shiftRightInt(n);
+}
+inline Int operator>>(const Int& x, std::uint32_t n) {
+  return x.shiftRightUint(n);
+}
+
+inline Int& operator+=(Int& x, const Int& y) {
+  return x = x.add(y);
+}
+inline Int& operator-=(Int& x, const Int& y) {
+  return x = x.subtract(y);
+}
+inline Int& operator*=(Int& x, const Int& y) {
+  return x = x.multiply(y);
+}
+inline Int& operator/=(Int& x, const Int& y) {
+  return x = x.divide(y);
+}
+inline Int& operator%=(Int& x, const Int& y) {
+  return x = x.remainder(y);
+}
+inline Int& operator&=(Int& x, const Int& y) {
+  return x = x.and_(y);
+}
+inline Int& operator|=(Int& x, const Int& y) {
+  return x = x.or_(y);
+}
+inline Int& operator^=(Int& x, const Int& y) {
+  return x = x.xor_(y);
+}
+inline Int& operator<<=(Int& x, std::int32_t n) {
+  return x = x.shiftLeftInt(n);
+}
+inline Int& operator<<=(Int& x, std::uint32_t n) {
+  return x = x.shiftLeftUint(n);
+}
+inline Int& operator>>=(Int& x, std::int32_t n) {
+  return x = x.shiftRightInt(n);
+}
+inline Int& operator>>=(Int& x, std::uint32_t n) {
+  return x = x.shiftRightUint(n);
+}
+
+inline bool operator==(const Int& x, const Int& y) noexcept {
+  return x.equals(y);
+}
+
+inline std::strong_ordering operator<=>(const Int& x, const Int& y) noexcept {
+  if (x.size() == 2 && y.size() == 2) [[likely]] {
+    // Two-digit values order as their 64-bit sign-extended words.
+    const auto wide = [](const Int& v) {
+      return static_cast<std::int64_t>((DoubleDigit{v.digits()[1]} << digitBits) | v.digits()[0]);
+    };
+    return wide(x) <=> wide(y);
+  }
+  return x.compare(y) <=> 0;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const Int& x) {
+  return out << x.toString();
+}
 
 }  // namespace tarn

@@ -1,1 +1,216 @@
-// Filled in by the work on this module.
+// Addition, subtraction and multiplication of Int: the digit-array cases behind the inline fast
+// paths of int.h.
+//
+// Sums and differences work on the two's-complement arrays directly: the shorter operand is
+// extended over the longer one's remaining digits by its sign digit (the fill word), and one
+// extra digit on top receives the sign extension of the exact result. Products work on
+// magnitudes and fix the sign afterwards.
+
+#include "bigint/check.h"
+#include "bigint/int.h"
+#include "bigint/lowlevel.h"
+#include "bigint/multiply.h"
+
+namespace tarn {
+
+__extension__ typedef __int128 Int128;
+
+Int Int::fromWideSlow(std::uint64_t low, std::uint64_t high) {
+  Int result = withLength(4);
+  Digit* r = result.mutableDigits();
+  r[0] = static_cast<Digit>(low);
+  r[1] = static_cast<Digit>(low >> digitBits);
+  r[2] = static_cast<Digit>(high);
+  r[3] = static_cast<Digit>(high >> digitBits);
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::productSlow(std::int64_t a, std::int64_t b) {
+  // |a|, |b| <= 2^32, so the product is at most 2^64 in magnitude: exact in 128 bits.
+  const Int128 product = Int128{a} * b;
+  return fromWideSlow(static_cast<std::uint64_t>(product),
+                      static_cast<std::uint64_t>(product >> 64));
+}
+
+void Int::negateOwned() noexcept {
+  TARN_CHECK("bigint_int", !isNegative());
+  Digit* d = mutableDigits();
+  lowlevel::negateDigits(d, d, size_);
+  normalize();
+}
+
+Int Int::addSlow(const Int& y) const {
+  checkOperands(y);
+  if (y.isZero()) return *this;
+  const bool receiverLong = size_ >= y.size_;
+  const Int& longer = receiverLong ? *this : y;
+  const Int& shorter = receiverLong ? y : *this;
+  const std::uint32_t n = longer.size_;
+  const std::uint32_t k = shorter.size_;
+  const Digit fill = shorter.signDigit();
+  Int result = withLength(n + 1);
+  Digit* r = result.mutableDigits();
+  const Digit* a = longer.digits();
+  Digit carry = lowlevel::addDigits(r, a, shorter.digits(), k);
+  // Over no digits the loops return 0, not the carry in: call them only for a real surplus.
+  if (n > k) carry = lowlevel::addFill(r + k, a + k, fill, carry, n - k);
+  r[n] = longer.signDigit() + fill + carry;  // the sign extension of the exact sum
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::addIntSlow(std::int32_t n) const {
+  checkNormal();
+  if (n == 0) return *this;
+  const Digit fill = n < 0 ? digitMax : 0;
+  Int result = withLength(size_ + 1);
+  Digit* r = result.mutableDigits();
+  const Digit* a = digits();
+  Digit carry = lowlevel::addWord(r, a, static_cast<Digit>(n), 1);
+  carry = lowlevel::addFill(r + 1, a + 1, fill, carry, size_ - 1);
+  r[size_] = signDigit() + fill + carry;
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::addUintSlow(std::uint32_t n) const {
+  checkNormal();
+  if (n == 0) return *this;
+  Int result = withLength(size_ + 1);
+  Digit* r = result.mutableDigits();
+  const Digit carry = lowlevel::addWord(r, digits(), n, size_);
+  r[size_] = signDigit() + carry;
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::subtractSlow(const Int& y) const {
+  checkOperands(y);
+  if (y.isZero()) return *this;
+  const std::uint32_t n = size_ >= y.size_ ? size_ : y.size_;
+  Int result = withLength(n + 1);
+  Digit* r = result.mutableDigits();
+  if (size_ >= y.size_) {
+    const std::uint32_t k = y.size_;
+    const Digit* a = digits();
+    const Digit fill = y.signDigit();
+    Digit borrow = lowlevel::subDigits(r, a, y.digits(), k);
+    if (n > k) borrow = lowlevel::subFill(r + k, a + k, fill, borrow, n - k);
+    r[n] = signDigit() - fill - borrow;
+  } else {
+    // The receiver is the shorter operand. Rather than form y - this and negate it into a second
+    // array, use this - y = ~(~this + y), all in the result's own digits.
+    const std::uint32_t k = size_;
+    const Digit* b = y.digits();
+    const Digit fill = ~signDigit();
+    lowlevel::notDigits(r, digits(), k);
+    Digit carry = lowlevel::addDigits(r, r, b, k);
+    carry = lowlevel::addFill(r + k, b + k, fill, carry, n - k);
+    r[n] = y.signDigit() + fill + carry;
+    lowlevel::notDigits(r, r, n + 1);
+  }
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::subtractIntSlow(std::int32_t n) const {
+  checkNormal();
+  if (n == 0) return *this;
+  const Digit fill = n < 0 ? digitMax : 0;
+  Int result = withLength(size_ + 1);
+  Digit* r = result.mutableDigits();
+  const Digit* a = digits();
+  Digit borrow = lowlevel::subWord(r, a, static_cast<Digit>(n), 1);
+  borrow = lowlevel::subFill(r + 1, a + 1, fill, borrow, size_ - 1);
+  r[size_] = signDigit() - fill - borrow;
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::subtractUintSlow(std::uint32_t n) const {
+  checkNormal();
+  if (n == 0) return *this;
+  Int result = withLength(size_ + 1);
+  Digit* r = result.mutableDigits();
+  const Digit borrow = lowlevel::subWord(r, digits(), n, size_);
+  r[size_] = signDigit() - borrow;
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+Int Int::multiplySlow(const Int& y) const {
+  checkOperands(y);
+  const bool negative = isNegative() != y.isNegative();
+  Int product =
+      (isNegative() ? negate() : *this).multiplyMagnitudes(y.isNegative() ? y.negate() : y);
+  if (negative) product = product.negate();
+  product.checkNormal();
+  return product;
+}
+
+// this * y for this, y >= 0.
+Int Int::multiplyMagnitudes(const Int& y) const {
+  const bool receiverLong = size_ >= y.size_;
+  const Int& longer = receiverLong ? *this : y;
+  const Int& shorter = receiverLong ? y : *this;
+  // A non-negative two-digit value is one digit and a sign: a single digit pass, never the
+  // multi-digit algorithms.
+  if (shorter.size_ == 2) return longer.multiplyUint(shorter.digits()[0]);
+  const std::uint32_t length = longer.size_ + shorter.size_ - 1;
+  Int result = withLength(length);
+  multiply::multiplyDigits(result.mutableDigits(), length - 1, longer.digits(), longer.size_ - 1,
+                           shorter.digits(), shorter.size_ - 1);
+  result.normalize();
+  return result;
+}
+
+Int Int::multiplyUintSlow(std::uint32_t n) const {
+  checkNormal();
+  // Small factors as at most three shifts, additions or subtractions.
+  switch (n) {
+    case 0:
+      return zero;
+    case 1:
+      return *this;
+    case 2:
+      return add(*this);
+    case 3:
+      return add(*this).add(*this);
+    case 4:
+      return shiftLeftUint(2);
+    case 5:
+      return shiftLeftUint(2).add(*this);
+    case 6:
+      return shiftLeftUint(2).add(*this).add(*this);
+    case 7:
+      return shiftLeftUint(3).subtract(*this);
+    case 8:
+      return shiftLeftUint(3);
+    case 9:
+      return shiftLeftUint(3).add(*this);
+    case 10:
+      return shiftLeftUint(3).add(*this).add(*this);
+    default:
+      break;
+  }
+  // One pass over all digits, the sign digit included, as one unsigned number. With the sign
+  // digit on top the result is exact for either sign: |this| < 2^(32(size-1)), so the product is
+  // within 32 * size bits of two's complement, whose low digits the pass computes.
+  Int result = withLength(size_ + 1);
+  Digit* r = result.mutableDigits();
+  lowlevel::mulWord(r, digits(), n, size_);
+  r[size_] = signDigit();
+  result.normalize();
+  result.checkNormal();
+  return result;
+}
+
+}  // namespace tarn
