@@ -1,0 +1,127 @@
+// Parser::parseExpression and Parser::reduce: operator precedence over two explicit stacks.
+
+#include <cassert>
+
+#include "frontend/number_literal.h"
+#include "frontend/parser.h"
+#include "interp/arithmetic_expression.h"
+#include "interp/exceptions.h"
+#include "interp/number_expression.h"
+#include "interp/program.h"
+#include "interp/sgn_expression.h"
+#include "interp/variable.h"
+
+namespace tarn {
+namespace {
+
+// BLANK, NEXT and QUOTE: the form feed, line feed and double quote codes; 0 for other words.
+std::uint32_t namedConstant(std::string_view word) noexcept {
+  if (word == "BLANK") return 12;
+  if (word == "NEXT") return 10;
+  if (word == "QUOTE") return 34;
+  return 0;
+}
+
+}  // namespace
+
+const Expression& Parser::parseExpression(std::size_t& cursor) {
+  operands_.clear();
+  operators_.clear();
+  expressionVariables_.clear();
+  ++cursor;
+  bool operandExpected = true;
+  for (;;) {
+    const Token& token = tokens_[cursor];
+    if (token.isEnd()) break;
+    if (operandExpected) {
+      switch (token.kind()) {
+        case TokenKind::number:
+          operands_.push_back(&program_.make<NumberExpression>(numberLiteralValue(token.text())));
+          operandExpected = false;
+          break;
+        case TokenKind::quoted:
+          operands_.push_back(&program_.make<NumberExpression>(token.text()));
+          operandExpected = false;
+          break;
+        case TokenKind::lowerWord: {
+          VariableEntry& entry = entryNamed(token.text());
+          expressionVariables_.push_back(&entry);
+          operands_.push_back(entry.variable);
+          operandExpected = false;
+          break;
+        }
+        case TokenKind::upperWord:
+          if (const std::uint32_t code = namedConstant(token.text()); code != 0) {
+            operands_.push_back(&program_.make<NumberExpression>(Int(code)));
+            operandExpected = false;
+          } else if (const std::optional<Operator> sgn = Operator::tryMake(token.text(), true)) {
+            operators_.push_back(*sgn);  // SGN, the only word that can begin an operand
+          } else {
+            throw ProgramParseException(token.message("Expected operand, but found "));
+          }
+          break;
+        default: {
+          // Of the symbols only "(" may begin an operand; there is no unary minus.
+          const std::optional<Operator> open = Operator::tryMake(token.text(), true);
+          if (!open) throw ProgramParseException("Expected operand");
+          operators_.push_back(*open);
+          break;
+        }
+      }
+      ++cursor;
+      continue;
+    }
+
+    // Operator expected: anything that is not a binary operator or ")" ends the expression
+    // before it, which is the usual way an expression ends, so it costs no exception.
+    if (token.kind() != TokenKind::symbol && token.kind() != TokenKind::upperWord) break;
+    const std::optional<Operator> op = Operator::tryMake(token.text(), false);
+    if (!op) break;
+    if (op->kind() == Operator::bracket) {
+      for (;;) {
+        if (operators_.empty()) throw ProgramParseException("Unopened close bracket");
+        if (operators_.back().kind() == Operator::bracket) {
+          operators_.pop_back();
+          break;
+        }
+        reduce();
+      }
+    } else {
+      // Levels are equal or higher on top: reduce them first, so operators group from the left.
+      // An open bracket is lower than every binary operator and stops the reduction.
+      while (!operators_.empty() && !operators_.back().lowerThan(*op)) reduce();
+      operators_.push_back(*op);
+      operandExpected = true;
+    }
+    ++cursor;
+  }
+  --cursor;
+
+  if (operandExpected) {
+    // The program ended where an operand was still required. The operator just before the gap
+    // is the first one the final reduction would apply; an open bracket there is reported as
+    // unterminated, anything else lacks its operand.
+    if (!operators_.empty() && operators_.back().kind() == Operator::bracket) {
+      throw ProgramParseException("Unterminated bracket");
+    }
+    throw ProgramParseException("Expected operand, but found end of program");
+  }
+  while (!operators_.empty()) reduce();
+  assert(operands_.size() == 1 && "parser: one operand left after the final reduction");
+  return *operands_.back();
+}
+
+void Parser::reduce() {
+  const Operator op = operators_.back();
+  operators_.pop_back();
+  if (op.kind() == Operator::bracket) throw ProgramParseException("Unterminated bracket");
+  if (op.kind() == Operator::sgn) {
+    operands_.back() = &program_.make<SgnExpression>(*operands_.back());
+    return;
+  }
+  const Expression& right = *operands_.back();
+  operands_.pop_back();
+  operands_.back() = &program_.make<ArithmeticExpression>(*operands_.back(), op, right);
+}
+
+}  // namespace tarn

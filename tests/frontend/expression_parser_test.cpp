@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interp/number_expression.h"
+#include "interp/program.h"
+#include "interp/tell_statement.h"
+#include "interp/variable.h"
+
+namespace tarn {
+namespace {
+
+// The single item of "TELL <expression>".
+const Expression& onlyItem(const Program& program) {
+  const auto& tell = static_cast<const TellStatement&>(*program.statements().at(0));
+  EXPECT_EQ(tell.items().size(), 1u);
+  return *tell.items().at(0);
+}
+
+struct GroupingCase {
+  std::string expression;
+  std::string text;
+};
+
+TEST(ExpressionParserTest, PrecedenceAndGrouping) {
+  const GroupingCase cases[] = {
+      {"1 + 2 * 3", "(1 + (2 * 3))"},
+      {"(1 + 2) * 3", "((1 + 2) * 3)"},
+      {"8 - 3 - 2", "((8 - 3) - 2)"},
+      {"8 - (3 - 2)", "(8 - (3 - 2))"},
+      {"7 // 2 * 2", "((7 // 2) * 2)"},
+      {"2 * 3 MOD 4", "((2 * 3) MOD 4)"},
+      {"1 - 2 + 3", "((1 - 2) + 3)"},
+      {"1 + 2 * 3 - 4 // 5", "((1 + (2 * 3)) - (4 // 5))"},
+      {"a * b + c * d MOD e", "((a * b) + ((c * d) MOD e))"},
+      {"SGN (a - 3) * 2", "(SGN((a - 3)) * 2)"},
+      {"SGN x + 1", "(SGN(x) + 1)"},
+      {"a + SGN b * c", "(a + (SGN(b) * c))"},
+      {"SGN (x + 1)", "SGN((x + 1))"},
+      {"SGN SGN x", "SGN(SGN(x))"},
+      {"SGN SGN (1) - SGN 2", "(SGN(SGN(1)) - SGN(2))"},
+      {"((1 + 2) * (3 - (4)))", "((1 + 2) * (3 - 4))"},
+      {"5 -3", "(5 - 3)"},
+      {"x//y", "(x // y)"},
+      {"BLANK + NEXT * QUOTE", "(12 + (10 * 34))"},
+      {"\"AB\"", "16961"},
+      {"\"\"", "0"},
+      {"00", "0"},
+      {"07", "7"},
+      {"999999999", "999999999"},
+      {"1000000000", "1000000000"},
+      {"18446744073709551616", "18446744073709551616"},
+  };
+  for (const auto& c : cases) {
+    const Program program("TELL " + c.expression);
+    EXPECT_EQ(onlyItem(program).toString(), c.text) << c.expression;
+  }
+}
+
+TEST(ExpressionParserTest, BracketsAddNoNode) {
+  const Program program("TELL ((x))");
+  ASSERT_EQ(program.variables().size(), 1u);
+  EXPECT_EQ(&onlyItem(program), program.variables()[0].get());
+}
+
+TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
+  const Program program("TELL BLANK NEXT QUOTE \"Hi\" 42");
+  const auto& tell = static_cast<const TellStatement&>(*program.statements().at(0));
+  const char* expected[] = {"12", "10", "34", "26952", "42"};
+  ASSERT_EQ(tell.items().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    ASSERT_EQ(tell.items()[i]->node(), Expression::Node::number) << i;
+    EXPECT_EQ(static_cast<const NumberExpression&>(*tell.items()[i]).value().toString(),
+              expected[i]);
+  }
+  // Each occurrence of a constant is its own node.
+  const Program twice("TELL NEXT NEXT");
+  const auto& items = static_cast<const TellStatement&>(*twice.statements().at(0)).items();
+  EXPECT_NE(items.at(0), items.at(1));
+}
+
+TEST(ExpressionParserTest, EvaluatesAsParsed) {
+  // Grouping seen through values as well as text: left grouping and floor division.
+  const Program program("TELL 100 - 10 - 1 (0 - 7) // 2 (0 - 7) MOD 2 2 * 3 MOD 4");
+  const auto& items = static_cast<const TellStatement&>(*program.statements().at(0)).items();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0]->evaluate().toString(), "89");
+  EXPECT_EQ(items[1]->evaluate().toString(), "-4");
+  EXPECT_EQ(items[2]->evaluate().toString(), "1");
+  EXPECT_EQ(items[3]->evaluate().toString(), "2");
+}
+
+}  // namespace
+}  // namespace tarn
