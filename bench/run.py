@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Runs the whole-program workloads on tarn, CPython and GMP and prints their times side by side.
+
+  run.py [--rounds R] [--only WORKLOAD] [--quick] [--tarn PATH]
+
+Each workload is a Tarn program in programs/ with a Python program of the same algorithm and,
+for the big-number workloads, a C program on GMP. The runner builds the C programs, runs the
+contestants alternately (tarn, CPython, GMP, tarn, ...) for R rounds, checks that every run of
+every contestant wrote the same bytes, and prints the median wall times, the ratios tarn/CPython
+and tarn/GMP, and each contestant's peak resident set size. --quick uses small sizes and one
+round, and serves as a smoke test: it fails when an output differs or a program fails.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PROGRAMS = os.path.join(HERE, "programs")
+DEFAULT_TARN = os.path.join(ROOT, "build", "release", "src", "driver", "tarn")
+
+# name: (source stem, whether generated, GMP peer, default n, quick n). The default sizes make
+# the CPython program take about one second; the COME FROM and large-source workloads are sized
+# for tarn instead, since their Python peers do only a sliver of the work.
+WORKLOADS = {
+    "pidigits": ("pidigits", False, True, 5000, 300),
+    "count": ("count", False, False, 7000000, 10000),
+    "factorial": ("factorial", False, True, 9000, 300),
+    "fib": ("fib", False, True, 130000, 1000),
+    "primes": ("primes", False, False, 200000, 2000),
+    "comefrom_1": ("comefrom_1", True, False, 20000, 100),
+    "comefrom_200": ("comefrom_200", True, False, 20000, 100),
+    "largesource_1": ("largesource_1", True, False, 0, 0),
+    "largesource_10": ("largesource_10", True, False, 0, 0),
+}
+# Labelled statements that one iteration of the COME FROM loop passes: its body and its back edge.
+COMEFROM_LABELLED_PER_ITERATION = 51
+
+
+class Failure(Exception):
+    pass
+
+
+def generate(work, quick):
+    """Writes the generated workloads into the work directory."""
+    for come_froms in (1, 200):
+        subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_comefrom.py"),
+                        "--come-froms", str(come_froms), "--out", work], check=True)
+    blocks = "100" if quick else "1000"
+    for scale in (1, 10):
+        subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_largesource.py"),
+                        "--scale", str(scale), "--blocks", blocks, "--out", work], check=True)
+    with open(os.path.join(work, "hello.tn"), "w") as f:
+        f.write('TELL "Hello, world!" NEXT\n')
+
+
+def build_gmp_peer(stem, work):
+    binary = os.path.join(work, stem + "_gmp")
+    subprocess.run(["cc", "-O2", "-o", binary, os.path.join(PROGRAMS, stem + ".c"), "-lgmp"],
+                   check=True)
+    return binary
+
+
+def ensure_tarn(path):
+    if os.path.exists(path):
+        return path
+    if path != DEFAULT_TARN:
+        raise Failure(f"no tarn executable at {path}")
+    print("building the release tarn ...", file=sys.stderr)
+    subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "tarn"], cwd=ROOT,
+                   check=True, stdout=subprocess.DEVNULL)
+    return path
+
+
+def run_once(command, stdin_bytes):
+    """Runs a command to its end; returns (seconds, stdout bytes, peak RSS in KiB)."""
+    with tempfile.TemporaryFile() as errors:
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=errors)
+        # The inputs are one short line, far below a pipe's capacity, so writing it all before
+        # reading cannot block.
+        process.stdin.write(stdin_bytes)
+        process.stdin.close()
+        output = process.stdout.read()
+        process.stdout.close()
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if process.returncode != 0:
+            errors.seek(0)
+            message = errors.read().decode(errors="replace").strip()
+            raise Failure(f"{' '.join(command)} ended with status {process.returncode}: {message}")
+    return elapsed, output, usage.ru_maxrss
+
+
+def compare_outputs(name, reference, output, who):
+    if output != reference[1]:
+        raise Failure(f"{name}: the output of {who} differs from that of {reference[0]} "
+                      f"({len(output)} bytes against {len(reference[1])}; first bytes "
+                      f"{output[:40]!r} against {reference[1][:40]!r})")
+
+
+def run_workload(name, contestants, n, rounds):
+    """contestants: list of (label, command). Returns {label: (median s, max RSS KiB)}."""
+    stdin_bytes = f"{n}\n".encode()
+    times = {label: [] for label, _ in contestants}
+    rss = {label: 0 for label, _ in contestants}
+    reference = None
+    for _ in range(rounds):
+        for label, command in contestants:
+            elapsed, output, peak = run_once(command, stdin_bytes)
+            if reference is None:
+                reference = (label, output)
+            else:
+                compare_outputs(name, reference, output, label)
+            times[label].append(elapsed)
+            rss[label] = max(rss[label], peak)
+    return {label: (statistics.median(times[label]), rss[label]) for label in times}
+
+
+def format_seconds(value):
+    return "-" if value is None else f"{value:.3f}"
+
+
+def format_ratio(numerator, denominator):
+    return "-" if numerator is None or denominator is None else f"{numerator / denominator:.2f}"
+
+
+def format_rss(value):
+    return "-" if value is None else f"{value / 1024:.1f}"
+
+
+def print_table(rows):
+    header = ["workload", "n", "tarn s", "CPython s", "GMP s", "tarn/CPython", "tarn/GMP",
+              "tarn MiB", "CPython MiB", "GMP MiB"]
+    cells = [header]
+    for name, n, result in rows:
+        tarn, python, gmp = (result.get(k, (None, None)) for k in ("tarn", "cpython", "gmp"))
+        cells.append([name, str(n), format_seconds(tarn[0]), format_seconds(python[0]),
+                      format_seconds(gmp[0]), format_ratio(tarn[0], python[0]),
+                      format_ratio(tarn[0], gmp[0]), format_rss(tarn[1]), format_rss(python[1]),
+                      format_rss(gmp[1])])
+    widths = [max(len(row[i]) for row in cells) for i in range(len(header))]
+    for row in cells:
+        print("  ".join(c.ljust(w) if i == 0 else c.rjust(w)
+                        for i, (c, w) in enumerate(zip(row, widths))))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--only", action="append", choices=sorted(WORKLOADS) + ["startup"],
+                        help="run only this workload (may be given more than once)")
+    parser.add_argument("--quick", action="store_true", help="small sizes, one round")
+    parser.add_argument("--tarn", default=DEFAULT_TARN)
+    args = parser.parse_args()
+    rounds = 1 if args.quick else args.rounds
+    selected = args.only or list(WORKLOADS) + ["startup"]
+    try:
+        tarn = ensure_tarn(args.tarn)
+        work = tempfile.mkdtemp(prefix="tarn-bench-")
+        try:
+            generate(work, args.quick)
+            rows = []
+            for name in (w for w in WORKLOADS if w in selected):
+                stem, generated, has_gmp, default_n, quick_n = WORKLOADS[name]
+                n = quick_n if args.quick else default_n
+                folder = work if generated else PROGRAMS
+                contestants = [("tarn", [tarn, os.path.join(folder, stem + ".tn")]),
+                               ("cpython", [sys.executable, os.path.join(folder, stem + ".py")])]
+                if has_gmp:
+                    contestants.append(("gmp", [build_gmp_peer(stem, work)]))
+                print(f"running {name} (n = {n}) ...", file=sys.stderr)
+                rows.append((name, n, run_workload(name, contestants, n, rounds)))
+            if rows:
+                print_table(rows)
+            print_derived(rows)
+            if "startup" in selected:
+                result = run_workload("startup", [("tarn", [tarn, os.path.join(work, "hello.tn")]),
+                                                  ("true", ["/bin/true"])], 0, max(rounds, 5) * 4)
+                # /bin/true writes nothing, so only tarn's own runs are compared above; check the
+                # greeting here.
+                _, output, _ = run_once([tarn, os.path.join(work, "hello.tn")], b"")
+                if output != b"Hello, world!\n":
+                    raise Failure(f"hello world wrote {output!r}")
+                print(f"startup: tarn hello world {result['tarn'][0] * 1e3:.2f} ms, "
+                      f"/bin/true {result['true'][0] * 1e3:.2f} ms, ratio "
+                      f"{result['tarn'][0] / result['true'][0]:.2f}; peak RSS tarn "
+                      f"{format_rss(result['tarn'][1])} MiB, /bin/true "
+                      f"{format_rss(result['true'][1])} MiB")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    except (Failure, subprocess.CalledProcessError) as error:
+        print(f"run.py: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+def print_derived(rows):
+    """The two numbers that the generated pairs of workloads exist to show."""
+    by_name = {name: (n, result) for name, n, result in rows}
+    if "comefrom_1" in by_name and "comefrom_200" in by_name:
+        n, one = by_name["comefrom_1"]
+        many = by_name["comefrom_200"][1]
+        evaluations = n * COMEFROM_LABELLED_PER_ITERATION * 199
+        if evaluations:
+            extra = many["tarn"][0] - one["tarn"][0]
+            print(f"comefrom: {extra / evaluations * 1e9:.1f} ns per constant COME FROM "
+                  f"evaluated after a labelled statement")
+    if "largesource_1" in by_name and "largesource_10" in by_name:
+        small = by_name["largesource_1"][1]
+        large = by_name["largesource_10"][1]
+        print(f"largesource: 10x the source takes {large['tarn'][0] / small['tarn'][0]:.1f}x "
+              f"the time in tarn, {large['cpython'][0] / small['cpython'][0]:.1f}x in CPython")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
