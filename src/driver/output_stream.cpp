@@ -1,5 +1,6 @@
 #include "driver/output_stream.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,11 @@ void OutputStream::writeAll(const char* bytes, std::size_t count) {
     ssize_t written = ::write(fd_, bytes, count);
     if (written < 0) {
       if (errno == EINTR) continue;
+      // A descriptor inherited in non-blocking mode: wait until it takes more.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       throw Exception("unable to write to stream");
     }
     bytes += written;

@@ -1,5 +1,6 @@
 #include "driver/standard_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,11 @@ std::size_t StandardIo::readInput(char* buffer, std::size_t capacity) {
     ssize_t got = ::read(inputFd_, buffer, capacity);
     if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0 && errno == EINTR) continue;
+    // A descriptor inherited in non-blocking mode: wait for input rather than end it.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{inputFd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     // A closed or broken input is just the end of it: ASK then reads empty lines.
     inputEnded_ = true;
     return 0;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "bigint/exception.h"
 #include "driver/output_file.h"
@@ -71,6 +73,30 @@ TEST(OutputStream, ClosedPipeIsAWriteFailure) {
   stream.write("x", 1);
   EXPECT_THROW(stream.flush(), Exception);
   ::close(fds[1]);
+}
+
+TEST(OutputStream, NonBlockingDescriptorWaitsInsteadOfFailing) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  std::string received;
+  // Far more than a pipe holds, so writing must wait for the reader several times.
+  std::thread reader([&] {
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) {
+      received.append(chunk, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  {
+    OutputStream stream(fds[1]);
+    stream.writeRepeated('q', 1 << 20);
+    stream.flush();
+  }
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_EQ(received, std::string(1 << 20, 'q'));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bigint/exception.h"
@@ -122,6 +124,25 @@ TEST(StandardIo, EndOfInputStaysEnded) {
   ::close(fds[0]);
   ::close(refilled[0]);
   ::close(refilled[1]);
+}
+
+TEST(StandardIo, NonBlockingInputWaitsForData) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  test::OutputFile file;
+  OutputStream output(file.fd());
+  RecordingConsole console(file);
+  StandardIo io(fds[0], output, console, {});
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(fds[1], "late", 4), 4);
+  });
+  char buffer[8];
+  EXPECT_EQ(io.readInput(buffer, sizeof buffer), 4u);
+  writer.join();
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 TEST(StandardIo, FailedOutputIsReportedByTheWriteThatSeesIt) {

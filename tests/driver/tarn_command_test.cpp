@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ class TarnCommand : public ::testing::Test {
     EXPECT_FALSE(result.timedOut) << join(arguments);
     return result;
   }
+  const std::string& directory() const { return directory_.path(); }
   void source(const std::string& name, const std::string& text) { directory_.write(name, text); }
   void subdirectory(const std::string& name) {
     ASSERT_EQ(::mkdir((directory_.path() + "/" + name).c_str(), 0755), 0);
@@ -210,6 +212,30 @@ TEST_F(TarnCommand, FailedOutputIsReported) {
   EXPECT_GE(result.out.size(), 100000u);
   EXPECT_TRUE(result.out.starts_with("yes\nyes\n"));
   EXPECT_EQ(result.err, err);
+  EXPECT_EQ(result.status, 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(TarnCommand, RunningOutOfMemoryIsReported) {
+#ifdef TARN_UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address space limit";
+#endif
+  // A sparse source of 4 GiB read under a 1 GiB address space limit.
+  source("huge.tn", "");
+  ASSERT_EQ(::truncate((directory() + "/huge.tn").c_str(), off_t{4} << 30), 0);
+  RunOptions options;
+  options.directory = directory();
+  RunResult result = test::runProcess(
+      "/bin/sh", {"-c", "ulimit -v 1048576 && exec \"$0\" huge", TARN_EXECUTABLE}, options);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Error: out of memory\n");
   EXPECT_EQ(result.status, 1);
 }
 
