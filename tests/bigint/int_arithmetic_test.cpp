@@ -1,1 +1,378 @@
+// Int's addition, subtraction, multiplication and division, against GMP.
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "bigint/int.h"
+#include "int_oracle.h"
+
+namespace tarn {
+namespace {
+
+using testing::big;
+using testing::boundaryValues;
+using testing::fromMpz;
+using testing::Mpz;
+using testing::RandomInts;
+using testing::same;
+using testing::toMpz;
+
+constexpr std::int32_t intMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t intMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint32_t uintMax = std::numeric_limits<std::uint32_t>::max();
+
+Mpz mpzOf(long v) {
+  return Mpz(v);
+}
+Mpz mpzOfUint(std::uint32_t v) {
+  Mpz m;
+  mpz_set_ui(m.get(), v);
+  return m;
+}
+
+Mpz sum(const Mpz& a, const Mpz& b) {
+  Mpz r;
+  mpz_add(r.get(), a.get(), b.get());
+  return r;
+}
+Mpz difference(const Mpz& a, const Mpz& b) {
+  Mpz r;
+  mpz_sub(r.get(), a.get(), b.get());
+  return r;
+}
+Mpz product(const Mpz& a, const Mpz& b) {
+  Mpz r;
+  mpz_mul(r.get(), a.get(), b.get());
+  return r;
+}
+
+// GMP's quotient and remainder under each rounding (b != 0).
+void gmpDivMod(const Mpz& a, const Mpz& b, Rounding rounding, Mpz& q, Mpz& r) {
+  switch (rounding) {
+    case Rounding::truncate:
+      mpz_tdiv_qr(q.get(), r.get(), a.get(), b.get());
+      break;
+    case Rounding::ceiling:
+      mpz_cdiv_qr(q.get(), r.get(), a.get(), b.get());
+      break;
+    case Rounding::floor:
+      mpz_fdiv_qr(q.get(), r.get(), a.get(), b.get());
+      break;
+  }
+}
+
+constexpr Rounding roundings[] = {Rounding::truncate, Rounding::ceiling, Rounding::floor};
+
+// Every binary operation of this file on x and y, against GMP.
+void checkPair(const Int& x, const Int& y) {
+  const Mpz a = toMpz(x);
+  const Mpz b = toMpz(y);
+  SCOPED_TRACE("x = 0x" + a.hex() + ", y = 0x" + b.hex());
+  EXPECT_TRUE(same(x.add(y), sum(a, b)));
+  EXPECT_TRUE(same(x.subtract(y), difference(a, b)));
+  EXPECT_TRUE(same(y.subtract(x), difference(b, a)));
+  EXPECT_TRUE(same(x.multiply(y), product(a, b)));
+  if (y.isZero()) return;
+  for (Rounding rounding : roundings) {
+    Mpz q, r;
+    gmpDivMod(a, b, rounding, q, r);
+    Int remainder;
+    const Int quotient = Int::divMod(x, y, remainder, rounding);
+    EXPECT_TRUE(same(quotient, q)) << "rounding " << static_cast<int>(rounding);
+    EXPECT_TRUE(same(remainder, r)) << "rounding " << static_cast<int>(rounding);
+  }
+  EXPECT_TRUE(same(x.divide(y), [&] {
+    Mpz q;
+    mpz_tdiv_q(q.get(), a.get(), b.get());
+    return q;
+  }()));
+  EXPECT_TRUE(same(x.remainder(y), [&] {
+    Mpz r;
+    mpz_tdiv_r(r.get(), a.get(), b.get());
+    return r;
+  }()));
+}
+
+// Every operation with a machine-integer operand, on x and n (and n read as a uint).
+void checkMachine(const Int& x, std::int32_t n) {
+  const Mpz a = toMpz(x);
+  const auto u = static_cast<std::uint32_t>(n);
+  const Mpz ni = mpzOf(n);
+  const Mpz nu = mpzOfUint(u);
+  SCOPED_TRACE("x = 0x" + a.hex() + ", n = " + std::to_string(n));
+  EXPECT_TRUE(same(x.addInt(n), sum(a, ni)));
+  EXPECT_TRUE(same(x.addUint(u), sum(a, nu)));
+  EXPECT_TRUE(same(x.subtractInt(n), difference(a, ni)));
+  EXPECT_TRUE(same(x.subtractUint(u), difference(a, nu)));
+  EXPECT_TRUE(same(x.subtractReversedInt(n), difference(ni, a)));
+  EXPECT_TRUE(same(x.subtractReversedUint(u), difference(nu, a)));
+  EXPECT_TRUE(same(x.multiplyInt(n), product(a, ni)));
+  EXPECT_TRUE(same(x.multiplyUint(u), product(a, nu)));
+  const auto truncated = [](const Mpz& p, const Mpz& d, bool wantQuotient) {
+    Mpz q, r;
+    mpz_tdiv_qr(q.get(), r.get(), p.get(), d.get());
+    return wantQuotient ? q : r;
+  };
+  if (n != 0) {
+    EXPECT_TRUE(same(x.divideInt(n), truncated(a, ni, true)));
+    EXPECT_TRUE(same(x.divideUint(u), truncated(a, nu, true)));
+    EXPECT_TRUE(same(x.remainderInt(n), truncated(a, ni, false)));
+    EXPECT_TRUE(same(x.remainderUint(u), truncated(a, nu, false)));
+  }
+  if (!x.isZero()) {
+    EXPECT_TRUE(same(x.divideReversedInt(n), truncated(ni, a, true)));
+    EXPECT_TRUE(same(x.divideReversedUint(u), truncated(nu, a, true)));
+    EXPECT_TRUE(same(x.remainderReversedInt(n), truncated(ni, a, false)));
+    EXPECT_TRUE(same(x.remainderReversedUint(u), truncated(nu, a, false)));
+  }
+}
+
+// Machine integers at the edges of their ranges and the small-factor recipes.
+constexpr std::int32_t machineValues[] = {
+    0,       1,     2,      3,      4,          5,      6,          7,          8,   9,
+    10,      11,    12,     -1,     -2,         -3,     -4,         -7,         -10, -11,
+    1 << 16, 65537, intMax, intMin, intMin + 1, -65536, 0x7FFFFFFE, -0x7FFFFFFE};
+
+TEST(IntArithmetic, BoundaryValuesInEveryPairing) {
+  const std::vector<Int> values = boundaryValues();
+  for (const Int& x : values) {
+    for (const Int& y : values) checkPair(x, y);
+    for (std::int32_t n : machineValues) checkMachine(x, n);
+  }
+}
+
+TEST(IntArithmetic, CarriesReachTheNextDigitExactly) {
+  // Results whose digits the normal form fixes: one digit more, or collapsed back to two.
+  struct Case {
+    Int result;
+    std::vector<Digit> digits;
+  };
+  const Int twoTo32 = big("0x100000000");
+  const Int twoTo64 = big("0x10000000000000000");
+  const Case cases[] = {
+      {Int(uintMax).add(Int::one), {0, 1, 0}},
+      {Int::minusOne.add(Int::one), {0, 0}},
+      {twoTo32.negate().add(Int::minusOne), {0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF}},
+      {twoTo64.subtract(twoTo64), {0, 0}},
+      {twoTo64.negate().subtractInt(1), {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF}},
+      {big("0xFFFFFFFFFFFFFFFF").addUint(1), {0, 0, 1, 0}},
+      {twoTo64.subtractUint(1), {0xFFFFFFFF, 0xFFFFFFFF, 0}},
+      {twoTo32.multiply(twoTo32), {0, 0, 1, 0}},
+      {twoTo32.negate().multiply(twoTo32.negate()), {0, 0, 1, 0}},
+      {Int(intMin).multiplyInt(intMin), {0, 0x40000000, 0}},
+      {twoTo32.negate().divideInt(-1), {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.result.size(), c.digits.size()) << testing::digitsOf(c.result);
+    for (std::size_t i = 0; i < c.digits.size(); ++i) {
+      EXPECT_EQ(c.result.digits()[i], c.digits[i]) << testing::digitsOf(c.result);
+    }
+  }
+}
+
+TEST(IntArithmetic, DivModRoundsAsAsked) {
+  struct Case {
+    std::int32_t x, y;
+    Rounding rounding;
+    std::int32_t quotient, remainder;
+  };
+  constexpr Rounding t = Rounding::truncate, c = Rounding::ceiling, f = Rounding::floor;
+  const Case cases[] = {
+      {7, 2, f, 3, 1},    {-7, 2, f, -4, 1}, {7, -2, f, -4, -1}, {-7, -2, f, 3, -1},
+      {3, 5, f, 0, 3},    {-3, 5, f, -1, 2}, {0, -3, f, 0, 0},   {3, -5, f, -1, -2},
+      {-7, 2, t, -3, -1}, {7, -2, t, -3, 1}, {7, 2, t, 3, 1},    {-7, -2, t, 3, -1},
+      {7, 2, c, 4, -1},   {-7, -2, c, 4, 1}, {-7, 2, c, -3, -1}, {7, -2, c, -3, 1},
+      {6, 3, c, 2, 0},    {-6, 3, f, -2, 0}, {3, 5, c, 1, -2},   {-3, -5, c, 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.x) + " by " + std::to_string(k.y) + " rounding " +
+                 std::to_string(static_cast<int>(k.rounding)));
+    Int remainder;
+    const Int quotient = Int::divMod(Int(k.x), Int(k.y), remainder, k.rounding);
+    EXPECT_TRUE(same(quotient, mpzOf(k.quotient)));
+    EXPECT_TRUE(same(remainder, mpzOf(k.remainder)));
+    // The same signs and rounding on long operands: scale both by 2^200.
+    const Int scale = Int::one.shiftLeftUint(200);
+    const Int bigRemainder = Int(k.remainder).multiply(scale);
+    Int gotRemainder;
+    const Int gotQuotient =
+        Int::divMod(Int(k.x).multiply(scale), Int(k.y).multiply(scale), gotRemainder, k.rounding);
+    EXPECT_TRUE(same(gotQuotient, mpzOf(k.quotient)));
+    EXPECT_TRUE(same(gotRemainder, toMpz(bigRemainder)));
+  }
+}
+
+TEST(IntArithmetic, DivisionByZeroFailsInEveryForm) {
+  const Int heap = big("0x123456789ABCDEF0123");
+  const std::function<void()> attempts[] = {
+      [] { (void)Int(7).divide(Int::zero); },
+      [] { (void)Int::zero.divide(Int::zero); },
+      [&] { (void)heap.divide(Int::zero); },
+      [&] { (void)heap.negate().remainder(Int::zero); },
+      [] { (void)Int(7).divideInt(0); },
+      [] { (void)Int(7).divideUint(0); },
+      [] { (void)Int(7).remainderInt(0); },
+      [] { (void)Int(-7).remainderUint(0); },
+      [] { (void)Int::zero.divideReversedInt(7); },
+      [] { (void)Int::zero.divideReversedUint(7); },
+      [] { (void)Int::zero.remainderReversedInt(0); },
+      [] { (void)Int::zero.remainderReversedUint(7); },
+      [&] {
+        Int remainder;
+        (void)Int::divMod(heap, Int::zero, remainder, Rounding::floor);
+      },
+  };
+  for (const auto& attempt : attempts) {
+    try {
+      attempt();
+      ADD_FAILURE() << "no exception";
+    } catch (const IntException& e) {
+      EXPECT_EQ(e.message(), "Divide by zero");
+    }
+  }
+}
+
+TEST(IntArithmetic, ResultsEqualToAnOperandShareItsDigits) {
+  const Int x = big("-0x123456789ABCDEF0123456789");
+  const auto shares = [&](const Int& result) { return result.digits() == x.digits(); };
+  EXPECT_TRUE(shares(x.add(Int::zero)));
+  EXPECT_TRUE(shares(x.addInt(0)));
+  EXPECT_TRUE(shares(x.addUint(0)));
+  EXPECT_TRUE(shares(x.subtract(Int::zero)));
+  EXPECT_TRUE(shares(x.subtractInt(0)));
+  EXPECT_TRUE(shares(x.subtractUint(0)));
+  EXPECT_TRUE(shares(x.multiplyUint(1)));
+  EXPECT_TRUE(shares(x.multiplyInt(1)));
+  EXPECT_TRUE(same(x.multiplyUint(0), mpzOf(0)));
+  // A zero receiver with a non-zero argument gives a new value.
+  EXPECT_TRUE(same(Int::zero.add(x), toMpz(x)));
+  EXPECT_TRUE(same(Int::zero.subtract(x), toMpz(x.negate())));
+}
+
+TEST(IntArithmetic, SmallFactorsGiveExactProductsForEitherSign) {
+  EXPECT_TRUE(same(Int(-3).multiplyUint(7), mpzOf(-21)));
+  EXPECT_TRUE(same(Int(-5).multiplyUint(11), mpzOf(-55)));
+  EXPECT_TRUE(same(Int(3).multiplyInt(intMin), mpzOf(-3L * 2147483648L)));
+  EXPECT_TRUE(same(Int(5).multiplyInt(-1), mpzOf(-5)));
+  EXPECT_TRUE(same(Int(-3).multiply(Int(-5)), mpzOf(15)));
+  EXPECT_TRUE(same(Int::zero.multiply(Int(7)), mpzOf(0)));
+  RandomInts random(7);
+  std::vector<Int> receivers = boundaryValues();
+  for (int i = 0; i < 40; ++i) receivers.push_back(random.next(60));
+  for (const Int& x : receivers) {
+    const Mpz a = toMpz(x);
+    for (std::uint32_t n = 0; n <= 12; ++n) {
+      EXPECT_TRUE(same(x.multiplyUint(n), product(a, mpzOfUint(n)))) << "n = " << n;
+      EXPECT_TRUE(same(x.multiplyInt(-static_cast<std::int32_t>(n)),
+                       product(a, mpzOf(-static_cast<long>(n)))))
+          << "n = -" << n;
+    }
+    for (std::uint32_t n : {0x80000000u, uintMax, 0x10001u}) {
+      EXPECT_TRUE(same(x.multiplyUint(n), product(a, mpzOfUint(n)))) << "n = " << n;
+    }
+    EXPECT_TRUE(same(x.multiplyInt(intMin), product(a, mpzOf(intMin))));
+  }
+}
+
+TEST(IntArithmetic, RandomOperandsOfManySizesAgreeWithGmp) {
+  RandomInts random(20240601);
+  for (int i = 0; i < 1500; ++i) {
+    const Int x = random.next();
+    const Int y = random.next();
+    checkPair(x, y);
+    checkMachine(x, static_cast<std::int32_t>(random.digit()));
+    checkMachine(x, static_cast<std::int32_t>(random.below(24)) - 12);
+  }
+}
+
+TEST(IntArithmetic, DivisionOfLongByShortAndNearlyEqualOperands) {
+  // Quotients of one digit, divisors of one and two digits, and divisors with top digit
+  // 0xFFFFFFFF (no normalising shift) are the corners of long division.
+  RandomInts random(99);
+  for (int i = 0; i < 200; ++i) {
+    const Int y = random.next(300);
+    const Int q = random.withDigits(random.below(3));
+    const Int x = y.multiply(q).add(random.withDigits(random.below(2) + y.digitCount()));
+    checkPair(x, y);
+    checkPair(x, random.withDigits(1 + random.below(2)));
+    const Int topOnes =
+        big("0xFFFFFFFF00000000000000000000000000000001").shiftLeftUint(32 * random.below(5));
+    checkPair(x, topOnes);
+  }
+}
+
+TEST(IntArithmetic, OperandsOfThousandsOfDigits) {
+  // Fewer operations than checkPair: each product this long costs the checked build a
+  // schoolbook verification per Karatsuba level.
+  RandomInts random(5);
+  const Int x = random.withDigits(3000);
+  const Int y = random.withDigits(1800);
+  const Mpz a = toMpz(x);
+  const Mpz b = toMpz(y);
+  EXPECT_TRUE(same(x.add(y), sum(a, b)));
+  EXPECT_TRUE(same(y.subtract(x), difference(b, a)));
+  const Int p = x.multiply(y);
+  EXPECT_TRUE(same(p, product(a, b)));
+  Mpz q, r;
+  gmpDivMod(toMpz(p.addInt(-17)), b, Rounding::floor, q, r);
+  Int remainder;
+  EXPECT_TRUE(same(Int::divMod(p.addInt(-17), y, remainder, Rounding::floor), q));
+  EXPECT_TRUE(same(remainder, r));
+}
+
+TEST(IntArithmetic, RemainderMayBeAnOperand) {
+  const Int x = big("-0x1234567890ABCDEF1234567890");
+  const Int y = big("0x98765432123");
+  Mpz q, r;
+  gmpDivMod(toMpz(x), toMpz(y), Rounding::floor, q, r);
+  Int dividend = x;
+  EXPECT_TRUE(same(Int::divMod(dividend, y, dividend, Rounding::floor), q));
+  EXPECT_TRUE(same(dividend, r));
+  Int divisor = y;
+  EXPECT_TRUE(same(Int::divMod(x, divisor, divisor, Rounding::floor), q));
+  EXPECT_TRUE(same(divisor, r));
+  Int small = Int(-7);
+  EXPECT_TRUE(same(Int::divMod(small, Int(2), small, Rounding::floor), mpzOf(-4)));
+  EXPECT_TRUE(same(small, mpzOf(1)));
+}
+
+TEST(IntArithmetic, OperatorsSpellTheNamedOperations) {
+  const Int x = big("-0x123456789ABCDEF01");
+  const Int y = big("0x1000000007");
+  EXPECT_TRUE((x + y).equals(x.add(y)));
+  EXPECT_TRUE((x - y).equals(x.subtract(y)));
+  EXPECT_TRUE((x * y).equals(x.multiply(y)));
+  EXPECT_TRUE((x / y).equals(x.divide(y)));
+  EXPECT_TRUE((x % y).equals(x.remainder(y)));
+  EXPECT_TRUE((-x).equals(x.negate()));
+  // / and % truncate as in C++; floor division is divMod's business.
+  EXPECT_TRUE(same(Int(-7) / Int(2), mpzOf(-3)));
+  EXPECT_TRUE(same(Int(-7) % Int(2), mpzOf(-1)));
+  EXPECT_TRUE(same(Int(7) + 5u, mpzOf(12)));
+  EXPECT_TRUE(same(3 - Int(10), mpzOf(-7)));
+  Int z = x;
+  z += y;
+  z -= y;
+  z *= y;
+  z /= y;
+  EXPECT_TRUE(z == x);
+  z %= y;
+  EXPECT_TRUE(z == x.remainder(y));
+  EXPECT_TRUE(x < y);
+  EXPECT_TRUE(Int(-1) < Int(0));
+  EXPECT_TRUE(big("0x100000000") > Int(uintMax));
+  EXPECT_TRUE(big("-0x100000001") < big("-0x100000000"));
+  EXPECT_TRUE((Int(5) <=> Int(5)) == 0);
+  EXPECT_FALSE(x == y);
+  std::ostringstream out;
+  out << Int(-42) << ' ' << big("0x10000000000000000");
+  EXPECT_EQ(out.str(), "-42 18446744073709551616");
+}
+
+}  // namespace
+}  // namespace tarn
