@@ -80,26 +80,42 @@ def ensure_tarn(path):
     return path
 
 
-def run_once(command, stdin_bytes):
-    """Runs a command to its end; returns (seconds, stdout bytes, peak RSS in KiB)."""
+def build_peak_rss(work):
+    binary = os.path.join(work, "peak_rss")
+    subprocess.run(["cc", "-O2", "-o", binary, os.path.join(HERE, "peak_rss.c")], check=True)
+    return binary
+
+
+def run_once(command, stdin_bytes, peak_rss, work):
+    """Runs a command to its end; returns (seconds, stdout bytes, peak RSS in KiB).
+
+    The time is the wall time of the launcher and the command together (the launcher's own part
+    is the fork and wait of a process of a few hundred KiB). The peak RSS is ru_maxrss of the
+    command, which the launcher takes from wait4 (see peak_rss.c for why not ours)."""
+    rss_file = os.path.join(work, "rss")
     with tempfile.TemporaryFile() as errors:
         start = time.perf_counter()
-        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=errors)
+        process = subprocess.Popen([peak_rss, rss_file] + command, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=errors)
         # The inputs are one short line, far below a pipe's capacity, so writing it all before
-        # reading cannot block.
-        process.stdin.write(stdin_bytes)
-        process.stdin.close()
+        # reading cannot block; a program that reads no input may have closed the pipe already.
+        try:
+            process.stdin.write(stdin_bytes)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass
         output = process.stdout.read()
         process.stdout.close()
-        _, status, usage = os.wait4(process.pid, 0)
+        _, status, _ = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
         if process.returncode != 0:
             errors.seek(0)
             message = errors.read().decode(errors="replace").strip()
             raise Failure(f"{' '.join(command)} ended with status {process.returncode}: {message}")
-    return elapsed, output, usage.ru_maxrss
+    with open(rss_file) as f:
+        peak = int(f.read())
+    return elapsed, output, peak
 
 
 def compare_outputs(name, reference, output, who):
@@ -109,19 +125,23 @@ def compare_outputs(name, reference, output, who):
                       f"{output[:40]!r} against {reference[1][:40]!r})")
 
 
-def run_workload(name, contestants, n, rounds):
-    """contestants: list of (label, command). Returns {label: (median s, max RSS KiB)}."""
+def run_workload(name, contestants, n, rounds, peak_rss, work, same_output=True):
+    """contestants: list of (label, command). Returns {label: (median s, max RSS KiB)}.
+
+    With same_output every run must write the bytes of the first run; without it each
+    contestant must only agree with its own first run."""
     stdin_bytes = f"{n}\n".encode()
     times = {label: [] for label, _ in contestants}
     rss = {label: 0 for label, _ in contestants}
-    reference = None
+    references = {}
     for _ in range(rounds):
         for label, command in contestants:
-            elapsed, output, peak = run_once(command, stdin_bytes)
-            if reference is None:
-                reference = (label, output)
+            elapsed, output, peak = run_once(command, stdin_bytes, peak_rss, work)
+            key = None if same_output else label
+            if key not in references:
+                references[key] = (label, output)
             else:
-                compare_outputs(name, reference, output, label)
+                compare_outputs(name, references[key], output, label)
             times[label].append(elapsed)
             rss[label] = max(rss[label], peak)
     return {label: (statistics.median(times[label]), rss[label]) for label in times}
@@ -170,6 +190,7 @@ def main():
         work = tempfile.mkdtemp(prefix="tarn-bench-")
         try:
             generate(work, args.quick)
+            peak_rss = build_peak_rss(work)
             rows = []
             for name in (w for w in WORKLOADS if w in selected):
                 stem, generated, has_gmp, default_n, quick_n = WORKLOADS[name]
@@ -180,16 +201,17 @@ def main():
                 if has_gmp:
                     contestants.append(("gmp", [build_gmp_peer(stem, work)]))
                 print(f"running {name} (n = {n}) ...", file=sys.stderr)
-                rows.append((name, n, run_workload(name, contestants, n, rounds)))
+                rows.append((name, n, run_workload(name, contestants, n, rounds, peak_rss, work)))
             if rows:
                 print_table(rows)
             print_derived(rows)
             if "startup" in selected:
                 result = run_workload("startup", [("tarn", [tarn, os.path.join(work, "hello.tn")]),
-                                                  ("true", ["/bin/true"])], 0, max(rounds, 5) * 4)
-                # /bin/true writes nothing, so only tarn's own runs are compared above; check the
-                # greeting here.
-                _, output, _ = run_once([tarn, os.path.join(work, "hello.tn")], b"")
+                                                  ("true", ["/bin/true"])], 0, max(rounds, 5) * 4,
+                                      peak_rss, work, same_output=False)
+                # /bin/true writes nothing, so each is compared only with itself above; the
+                # greeting is checked here.
+                _, output, _ = run_once([tarn, os.path.join(work, "hello.tn")], b"", peak_rss, work)
                 if output != b"Hello, world!\n":
                     raise Failure(f"hello world wrote {output!r}")
                 print(f"startup: tarn hello world {result['tarn'][0] * 1e3:.2f} ms, "
