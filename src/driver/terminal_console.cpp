@@ -56,8 +56,9 @@ void TerminalConsole::open() {
     // Right after home, clearing the whole screen is the same as clearing to its end.
     if (clearToEnd_.empty()) clearToEnd_ = capability("clear");
     cursorNormal_ = capability("cnorm");
-    ::del_curterm(cur_term);
-    cur_term = nullptr;
+    // The sequences are copied out; the description itself is no longer needed.
+    TERMINAL* description = ::set_curterm(nullptr);
+    ::del_curterm(description);
   }
   if (home_.empty()) home_ = "\x1b[H";
   if (clearToEnd_.empty()) clearToEnd_ = "\x1b[J";
