@@ -283,11 +283,10 @@ struct ChunkSplitter {
 };
 
 std::size_t digitsOfChunk(Digit c, std::uint32_t radix) noexcept {
-  std::size_t digits = 0;
-  do {
-    ++digits;
-    c /= radix;
-  } while (c != 0);
+  // Powers of the radix by multiplication (64 bits, so they pass any chunk without overflow)
+  // rather than a division per digit.
+  std::size_t digits = 1;
+  for (std::uint64_t power = radix; power <= c; power *= radix) ++digits;
   return digits;
 }
 
