@@ -1,0 +1,2 @@
+" Tarn source files
+autocmd BufNewFile,BufRead *.tn setfiletype tarn
