@@ -30,12 +30,14 @@ DEFAULT_TARN = os.path.join(ROOT, "build", "release", "src", "driver", "tarn")
 # for tarn instead, since their Python peers do only a sliver of the work.
 WORKLOADS = {
     "pidigits": ("pidigits", False, True, 5000, 300),
-    "count": ("count", False, False, 7000000, 10000),
+    "count": ("count", False, False, 14000000, 10000),
     "factorial": ("factorial", False, True, 9000, 300),
     "fib": ("fib", False, True, 130000, 1000),
     "primes": ("primes", False, False, 200000, 2000),
-    "comefrom_1": ("comefrom_1", True, False, 20000, 100),
-    "comefrom_200": ("comefrom_200", True, False, 20000, 100),
+    "comefrom_1": ("comefrom_1", True, False, 100000, 100),
+    "comefrom_200": ("comefrom_200", True, False, 100000, 100),
+    "comefrom_1c": ("comefrom_1c", True, False, 2000, 100),
+    "comefrom_200c": ("comefrom_200c", True, False, 2000, 100),
     "largesource_1": ("largesource_1", True, False, 0, 0),
     "largesource_10": ("largesource_10", True, False, 0, 0),
 }
@@ -50,8 +52,9 @@ class Failure(Exception):
 def generate(work, quick):
     """Writes the generated workloads into the work directory."""
     for come_froms in (1, 200):
-        subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_comefrom.py"),
-                        "--come-froms", str(come_froms), "--out", work], check=True)
+        for kind in ([], ["--computed"]):
+            subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_comefrom.py"),
+                            "--come-froms", str(come_froms), "--out", work] + kind, check=True)
     blocks = "100" if quick else "1000"
     for scale in (1, 10):
         subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_largesource.py"),
@@ -230,14 +233,16 @@ def main():
 def print_derived(rows):
     """The two numbers that the generated pairs of workloads exist to show."""
     by_name = {name: (n, result) for name, n, result in rows}
-    if "comefrom_1" in by_name and "comefrom_200" in by_name:
-        n, one = by_name["comefrom_1"]
-        many = by_name["comefrom_200"][1]
+    for suffix, kind in (("", "constant"), ("c", "computed")):
+        if f"comefrom_1{suffix}" not in by_name or f"comefrom_200{suffix}" not in by_name:
+            continue
+        n, one = by_name[f"comefrom_1{suffix}"]
+        many = by_name[f"comefrom_200{suffix}"][1]
         evaluations = n * COMEFROM_LABELLED_PER_ITERATION * 199
         if evaluations:
             extra = many["tarn"][0] - one["tarn"][0]
-            print(f"comefrom: {extra / evaluations * 1e9:.1f} ns per constant COME FROM "
-                  f"evaluated after a labelled statement")
+            print(f"comefrom: {extra / evaluations * 1e9:.1f} ns per {kind} COME FROM "
+                  f"after a labelled statement")
     if "largesource_1" in by_name and "largesource_10" in by_name:
         small = by_name["largesource_1"][1]
         large = by_name["largesource_10"][1]

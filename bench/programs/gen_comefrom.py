@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Writes the COME FROM stress workload with a chosen number of constant COME FROMs.
 
-  gen_comefrom.py --come-froms K [--body B] --out DIR
+  gen_comefrom.py --come-froms K [--computed] [--body B] --out DIR
 
-gives DIR/comefrom_K.tn and its Python peer DIR/comefrom_K.py. Both read n and run a loop n times
+gives DIR/comefrom_K.tn and its Python peer DIR/comefrom_K.py (comefrom_Kc with --computed). Both read n and run a loop n times
 over B labelled statements that each add one to x, then print x. After every labelled statement
 the Tarn interpreter evaluates the label expression of every COME FROM in the program, so the K
 constant COME FROMs (which name spare labels and never take control) add K evaluations to each
-labelled statement; comparing K = 1 with K = 200 gives the cost of one such evaluation. The
-Python peer does the loop's own work only.
+labelled statement; comparing K = 1 with K = 200 gives the cost of one such evaluation. With
+--computed the K label expressions read a variable z (set to 0), so that an interpreter cannot
+settle them before the run. The Python peer does the loop's own work only.
 """
 
 import argparse
@@ -80,15 +81,17 @@ main()
 '''
 
 
-def tarn_source(come_froms, body):
+def tarn_source(come_froms, body, computed):
     lines = [f"NOTE comefrom: a loop over {body} labelled statements, with {come_froms} "
              "constant come froms that never match",
              "1 NOTE start", "9 NOTE spare", "10 NOTE spare", "19 NOTE spare", "20 NOTE spare",
              "89 NOTE spare", "90 NOTE spare"]
     for j in range(come_froms):
         lines.append(f"{5000 + j} NOTE spare")
-        lines.append(f"COME FROM {5000 + j}")
+        lines.append(f"COME FROM z + {5000 + j}" if computed else f"COME FROM {5000 + j}")
     lines.append(PROLOGUE.rstrip("\n"))
+    if computed:
+        lines.append("CALL 0 z")
     lines += ["CALL 0 x", "CALL 0 i", "COME FROM 20 + SGN(n - i)"]
     lines += [f"{1000 + j} CALL x + 1 x" for j in range(body)]
     lines.append("21 CALL i + 1 i")
@@ -103,13 +106,15 @@ def python_source(body):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--come-froms", type=int, required=True)
+    parser.add_argument("--computed", action="store_true")
     parser.add_argument("--body", type=int, default=50)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    stem = os.path.join(args.out, f"comefrom_{args.come_froms}")
+    suffix = "c" if args.computed else ""
+    stem = os.path.join(args.out, f"comefrom_{args.come_froms}{suffix}")
     with open(stem + ".tn", "w") as f:
-        f.write(tarn_source(args.come_froms, args.body))
+        f.write(tarn_source(args.come_froms, args.body, args.computed))
     with open(stem + ".py", "w") as f:
         f.write(python_source(args.body))
 
