@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interp/code.h"
+#include "interp/exceptions.h"
+#include "interp/text.h"
+#include "program_builder.h"
+
+namespace tarn::test {
+namespace {
+
+// Runs a -> b -> c through a fresh program so that every case gets its own variables.
+struct Fixture {
+  ProgramBuilder b;
+  const Expression& value(std::int64_t v) {
+    // Values beyond 32 bits are built with arithmetic, as Tarn programs build them.
+    if (v >= INT32_MIN && v <= INT32_MAX) return b.num(static_cast<std::int32_t>(v));
+    return b.op(b.op(value(v / 65536), "*", b.num(65536)), "+", value(v % 65536));
+  }
+};
+
+std::string messageOf(const Expression& expression) {
+  try {
+    expression.evaluate();
+  } catch (const Exception& failure) {
+    return failure.message();
+  }
+  return "no failure";
+}
+
+TEST(FloorDivision, SignTableAndDivideByZero) {
+  struct Case {
+    std::int32_t left, right, quotient, remainder;
+  };
+  for (const Case& c :
+       {Case{7, 2, 3, 1}, Case{-7, 2, -4, 1}, Case{7, -2, -4, -1}, Case{-7, -2, 3, -1},
+        Case{6, 3, 2, 0}, Case{-6, 3, -2, 0}, Case{0, -5, 0, 0}}) {
+    ProgramBuilder b;
+    const Expression& x = b.num(c.left);
+    const Expression& y = b.num(c.right);
+    EXPECT_TRUE(b.op(x, "//", y).evaluate().equals(Int(c.quotient))) << c.left << " // " << c.right;
+    EXPECT_TRUE(b.op(x, "MOD", y).evaluate().equals(Int(c.remainder)))
+        << c.left << " MOD " << c.right;
+  }
+  ProgramBuilder b;
+  Variable& x = b.var("x");
+  EXPECT_EQ(messageOf(b.op(x, "//", b.num(0))), "Variable x not initialised");
+  EXPECT_EQ(messageOf(b.op(x, "MOD", b.num(0))), "Variable x not initialised");
+  x.assign(Int(5));
+  EXPECT_EQ(messageOf(b.op(x, "//", b.num(0))), "Divide by zero");
+  EXPECT_EQ(messageOf(b.op(x, "MOD", b.num(0))), "Divide by zero");
+}
+
+// The small-value fast paths against Int's own operations, around the two-digit boundary.
+TEST(Arithmetic, FastPathsAgreeWithIntAroundTheInlineLimits) {
+  const std::int64_t edges[] = {0,          1,           -1,          2,           -2,
+                                65535,      -65536,      2147483647,  -2147483648, 2147483648,
+                                4294967295, -4294967295, -4294967296, 4294967296,  -4294967297,
+                                3037000499, -3037000500, 123456789};
+  for (std::int64_t a : edges) {
+    for (std::int64_t c : edges) {
+      Fixture f;
+      const Expression& x = f.value(a);
+      const Expression& y = f.value(c);
+      Int xv = x.evaluate();
+      Int yv = y.evaluate();
+      ASSERT_TRUE(xv.equals(Int::fromLong(a))) << a;
+      std::string where = std::to_string(a) + " op " + std::to_string(c);
+      EXPECT_TRUE(f.b.op(x, "+", y).evaluate().equals(xv.add(yv))) << where;
+      EXPECT_TRUE(f.b.op(x, "-", y).evaluate().equals(xv.subtract(yv))) << where;
+      EXPECT_TRUE(f.b.op(x, "*", y).evaluate().equals(xv.multiply(yv))) << where;
+      if (c == 0) continue;
+      Int remainder;
+      Int quotient = Int::divMod(xv, yv, remainder, Rounding::floor);
+      EXPECT_TRUE(f.b.op(x, "//", y).evaluate().equals(quotient)) << where;
+      EXPECT_TRUE(f.b.op(x, "MOD", y).evaluate().equals(remainder)) << where;
+    }
+  }
+}
+
+TEST(Evaluation, FirstUninitialisedVariableInEvaluationOrderIsReported) {
+  struct Case {
+    const char* op;
+    const char* reported;
+  };
+  for (const Case& c :
+       {Case{"+", "y"}, Case{"-", "y"}, Case{"*", "y"}, Case{"//", "x"}, Case{"MOD", "x"}}) {
+    ProgramBuilder b;
+    EXPECT_EQ(messageOf(b.op(b.var("x"), c.op, b.var("y"))),
+              std::string("Variable ") + c.reported + " not initialised")
+        << c.op;
+  }
+  // Nested: in (a // b) + (c * d) the right sum operand goes first, and in it d before c.
+  ProgramBuilder b;
+  const Expression& e =
+      b.op(b.op(b.var("a"), "//", b.var("b")), "+", b.op(b.var("c"), "*", b.var("d")));
+  EXPECT_EQ(messageOf(e), "Variable d not initialised");
+  b.var("d").assign(Int(1));
+  EXPECT_EQ(messageOf(e), "Variable c not initialised");
+  b.var("c").assign(Int(0));
+  EXPECT_EQ(messageOf(e), "Variable a not initialised");
+  b.var("a").assign(Int(1));
+  EXPECT_EQ(messageOf(e), "Variable b not initialised");
+  // Nothing after the missing variable is evaluated: the division by zero on its right is not
+  // reached when the left side of // already fails.
+  EXPECT_EQ(messageOf(b.op(b.var("q"), "//", b.op(b.num(1), "//", b.num(0)))),
+            "Variable q not initialised");
+  // The compiled form reports the variable without an exception.
+  Code code(e);
+  Int result;
+  EXPECT_EQ(code.evaluate(result), &b.var("b"));
+  b.var("b").assign(Int(1));
+  EXPECT_EQ(code.evaluate(result), nullptr);
+  EXPECT_TRUE(result.equals(Int(1)));
+}
+
+TEST(Evaluation, SgnGivesTheSharedConstants) {
+  Fixture f;
+  const Expression& big = f.b.op(f.value(4294967296), "*", f.value(4294967296));  // 2^64
+  const Expression& minusBig = f.b.op(f.b.num(0), "-", big);
+  struct Case {
+    const Expression* operand;
+    const Int* expected;
+  };
+  for (const Case& c :
+       {Case{&big, &Int::one}, Case{&minusBig, &Int::minusOne}, Case{&f.b.num(0), &Int::zero},
+        Case{&f.b.num(7), &Int::one}, Case{&f.b.op(f.b.num(0), "-", f.b.num(7)), &Int::minusOne}}) {
+    EXPECT_TRUE(f.b.sgn(*c.operand).evaluate().equals(*c.expected)) << c.operand->toString();
+  }
+  EXPECT_TRUE(f.b.sgn(f.b.sgn(minusBig)).evaluate().equals(Int::minusOne));
+}
+
+TEST(Expression, TextForms) {
+  ProgramBuilder b;
+  Variable& a = b.var("a");
+  EXPECT_EQ(b.op(b.sgn(b.op(a, "-", b.num(3))), "*", b.num(2)).toString(), "(SGN((a - 3)) * 2)");
+  EXPECT_EQ(b.op(b.op(b.num(8), "-", b.num(3)), "MOD", b.op(a, "//", b.num(2))).toString(),
+            "((8 - 3) MOD (a // 2))");
+  EXPECT_EQ(b.text("Hi").toString(), "26952");
+  EXPECT_EQ(b.op(b.num(1), "+", b.op(b.num(0), "-", b.num(5))).evaluate().toString(), "-4");
+  EXPECT_EQ(a.toString(), "a");
+}
+
+TEST(Expression, RefersToFindsTheVeryVariable) {
+  ProgramBuilder b;
+  Variable& x = b.var("x");
+  Variable& y = b.var("y");
+  const Expression& e = b.op(b.num(1), "+", b.sgn(b.op(b.num(2), "*", x)));
+  EXPECT_TRUE(e.refersTo(x));
+  EXPECT_FALSE(e.refersTo(y));
+  EXPECT_FALSE(b.num(1).refersTo(x));
+  EXPECT_TRUE(x.refersTo(x));
+  Variable other("x");  // same name, another object
+  EXPECT_FALSE(e.refersTo(other));
+}
+
+TEST(TextToInt, BytesAreBase256DigitsFirstByteLeast) {
+  EXPECT_TRUE(textToInt("").equals(Int(0)));
+  EXPECT_TRUE(textToInt("A").equals(Int(65)));
+  EXPECT_TRUE(textToInt("Hi").equals(Int(72 + 105 * 256)));
+  EXPECT_TRUE(textToInt(std::string("\xFF\xFF\xFF\xFF", 4)).equals(Int(0xFFFFFFFFu)));
+  // The fifth byte weighs 256^4; a leading zero byte still counts as a digit position.
+  EXPECT_EQ(textToInt("ABCDE").toString(), std::to_string(0x4544434241LL));
+  EXPECT_EQ(textToInt(std::string("\0\0\0\0\x01", 5)).toString(), "4294967296");
+  EXPECT_TRUE(textToInt(std::string("A\0\0", 3)).equals(Int(65)));
+}
+
+TEST(Operator, RecognitionKindsAndPrecedence) {
+  struct Case {
+    const char* text;
+    bool unary;
+    std::int32_t kind;  // 0: not an operator there
+    const char* symbol;
+  };
+  for (const Case& c :
+       {Case{"(", true, 4, ""}, Case{"SGN", true, 16, ""}, Case{")", false, 4, ""},
+        Case{"+", false, 8, "+"}, Case{"-", false, 9, "-"}, Case{"*", false, 12, "*"},
+        Case{"//", false, 13, "//"}, Case{"MOD", false, 14, "MOD"}, Case{"sgn", true, 0, ""},
+        Case{"mod", false, 0, ""}, Case{"(", false, 0, ""}, Case{")", true, 0, ""},
+        Case{"+", true, 0, ""}, Case{"SGN", false, 0, ""}, Case{"/", false, 0, ""},
+        Case{"MOD ", false, 0, ""}, Case{"", false, 0, ""}}) {
+    std::optional<Operator> made = Operator::tryMake(c.text, c.unary);
+    if (c.kind == 0) {
+      EXPECT_FALSE(made) << c.text;
+      try {
+        Operator(c.text, c.unary);
+        ADD_FAILURE() << c.text << " accepted";
+      } catch (const ProgramParseException& failure) {
+        EXPECT_EQ(failure.message(), c.unary ? "Expected operand" : "Expected operator");
+      }
+      continue;
+    }
+    ASSERT_TRUE(made) << c.text;
+    EXPECT_EQ(made->kind(), c.kind) << c.text;
+    EXPECT_EQ(Operator(c.text, c.unary).kind(), c.kind);
+    EXPECT_EQ(made->toString(), c.symbol);
+  }
+  Operator plus("+", false), minus("-", false), times("*", false), close(")", false);
+  Operator sgn("SGN", true);
+  EXPECT_TRUE(plus.lowerThan(times));
+  EXPECT_FALSE(times.lowerThan(plus));
+  EXPECT_FALSE(plus.lowerThan(minus));
+  EXPECT_TRUE(close.lowerThan(plus));
+  EXPECT_TRUE(times.lowerThan(sgn));
+  EXPECT_FALSE(Operator("MOD", false).lowerThan(Operator("//", false)));
+}
+
+}  // namespace
+}  // namespace tarn::test

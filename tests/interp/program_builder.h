@@ -1,0 +1,92 @@
+#pragma once
+
+// Builds programs in memory the way the front end does, with short calls:
+//   ProgramBuilder b;
+//   b.tell(10, {b.num(65)});
+//   b.comeFrom({}, b.num(10));
+//   b.finish().run(io);
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interp/arithmetic_expression.h"
+#include "interp/ask_statement.h"
+#include "interp/call_statement.h"
+#include "interp/come_from_statement.h"
+#include "interp/number_expression.h"
+#include "interp/program.h"
+#include "interp/sgn_expression.h"
+#include "interp/tell_statement.h"
+
+namespace tarn::test {
+
+using Label = std::optional<std::int32_t>;
+
+class ProgramBuilder {
+ public:
+  Program& program() { return *program_; }
+
+  Variable& var(const std::string& name) {
+    auto found = variables_.find(name);
+    if (found != variables_.end()) return *found->second;
+    Variable& variable = program_->addVariable(name);
+    variables_[name] = &variable;
+    return variable;
+  }
+  const Expression& num(std::int32_t value) { return program_->make<NumberExpression>(Int(value)); }
+  const Expression& text(std::string_view bytes) { return program_->make<NumberExpression>(bytes); }
+  const Expression& op(const Expression& left, std::string_view symbol, const Expression& right) {
+    return program_->make<ArithmeticExpression>(left, Operator(symbol, false), right);
+  }
+  const Expression& sgn(const Expression& operand) {
+    return program_->make<SgnExpression>(operand);
+  }
+
+  Statement& note(Label label) { return add<NullStatement>(label); }
+  Statement& ask(Label label, const std::string& name) {
+    return add<AskStatement>(label, var(name));
+  }
+  Statement& tell(Label label, std::vector<const Expression*> items) {
+    return add<TellStatement>(label, std::move(items));
+  }
+  Statement& call(Label label, const Expression& expression, const std::string& name) {
+    return add<CallStatement>(label, expression, var(name));
+  }
+  ComeFromStatement& comeFrom(Label label, const Expression& expression) {
+    auto& statement =
+        program_->addStatement<ComeFromStatement>(*program_, last_, toInt(label), expression);
+    last_ = &statement;
+    if (label) program_->addLabel(Int(*label));
+    program_->addComeFrom(statement);
+    for (const auto& variable : program_->variables()) {
+      if (expression.refersTo(*variable)) variable->addComeFrom(statement);
+    }
+    return statement;
+  }
+
+  Program& finish() {
+    program_->sortLabels();
+    return *program_;
+  }
+
+ private:
+  static std::optional<Int> toInt(Label label) {
+    return label ? std::optional<Int>(Int(*label)) : std::nullopt;
+  }
+  template <class S, class... A>
+  S& add(Label label, A&&... arguments) {
+    S& statement = program_->addStatement<S>(last_, toInt(label), std::forward<A>(arguments)...);
+    last_ = &statement;
+    if (label) program_->addLabel(Int(*label));
+    return statement;
+  }
+
+  std::unique_ptr<Program> program_ = std::make_unique<Program>();
+  std::map<std::string, Variable*> variables_;
+  Statement* last_ = nullptr;
+};
+
+}  // namespace tarn::test
