@@ -186,6 +186,18 @@ def check_textmate(grammar_path, sample_path):
             re.compile(pattern)
         except re.error as e:
             failures.append("regex %r does not compile: %s" % (pattern, e))
+    # The editor package beside the grammar must point at it by file and scope.
+    manifest_path = os.path.join(os.path.dirname(grammar_path), "package.json")
+    with open(manifest_path, encoding="utf-8") as f:
+        manifest = json.load(f)
+    contributed = manifest["contributes"]["grammars"]
+    if not any(os.path.normpath(os.path.join(os.path.dirname(grammar_path), g["path"]))
+               == os.path.normpath(grammar_path) and g["scopeName"] == "source.tarn"
+               for g in contributed):
+        failures.append("package.json does not contribute %s as source.tarn" % grammar_path)
+    if not any(".tn" in language.get("extensions", [])
+               for language in manifest["contributes"]["languages"]):
+        failures.append("package.json does not claim the .tn extension")
     if failures:
         return failures
     with open(sample_path, encoding="utf-8") as f:
