@@ -57,44 +57,6 @@ Int fromSmall(std::int64_t value) {
   return Int::fromLong(value);
 }
 
-Int add(const Int& x, const Int& y) {
-  std::int64_t a, b;
-  if (smallValue(x, a) && smallValue(y, b)) return fromSmall(a + b);
-  return x.add(y);
-}
-
-Int subtract(const Int& x, const Int& y) {
-  std::int64_t a, b;
-  if (smallValue(x, a) && smallValue(y, b)) return fromSmall(a - b);
-  return x.subtract(y);
-}
-
-Int multiply(const Int& x, const Int& y) {
-  std::int64_t a, b, product;
-  if (smallValue(x, a) && smallValue(y, b) && !__builtin_mul_overflow(a, b, &product)) {
-    return fromSmall(product);
-  }
-  return x.multiply(y);
-}
-
-// Floor division: C++ truncates toward zero, so a quotient with a remainder whose sign differs
-// from the divisor's is one too large.
-Int floorDivide(const Int& x, const Int& y, bool wantRemainder) {
-  std::int64_t a, b;
-  if (smallValue(x, a) && smallValue(y, b) && b != 0) {
-    std::int64_t quotient = a / b;
-    std::int64_t remainder = a % b;
-    if (remainder != 0 && ((remainder < 0) != (b < 0))) {
-      quotient -= 1;
-      remainder += b;
-    }
-    return fromSmall(wantRemainder ? remainder : quotient);
-  }
-  Int remainder;
-  Int quotient = Int::divMod(x, y, remainder, Rounding::floor);  // throws "Divide by zero"
-  return wantRemainder ? remainder : quotient;
-}
-
 const Int& sign(const Int& x) noexcept {
   switch (x.signum()) {
     case -1:
@@ -129,6 +91,15 @@ class ValueStack {
     base_[size_ - 2] = std::move(value);
     pop();
   }
+  // The same for a small result, built in place: a temporary would be written as two 32-bit
+  // halves and then moved as one 64-bit word, a store-forwarding stall that cost a third of
+  // the time of an evaluation in a counting loop.
+  void replaceTwoSmall(std::int64_t value) {
+    pop();
+    Int* slot = base_ + size_ - 1;
+    slot->~Int();
+    new (slot) Int(fromSmall(value));
+  }
 
  private:
   static constexpr std::uint32_t inlineCapacity = 16;
@@ -138,6 +109,49 @@ class ValueStack {
   std::uint32_t capacity_;
   std::uint32_t size_ = 0;
 };
+
+// Applies a binary operation to the two top values.
+void binary(ValueStack& stack, Code::Op op) {
+  bool leftOnTop = !leftFirst(op);
+  const Int& x = stack.fromTop(leftOnTop ? 0 : 1);
+  const Int& y = stack.fromTop(leftOnTop ? 1 : 0);
+  std::int64_t a, b, r;
+  if (smallValue(x, a) && smallValue(y, b)) [[likely]] {
+    switch (op) {
+      case Code::Op::add:
+        return stack.replaceTwoSmall(a + b);
+      case Code::Op::subtract:
+        return stack.replaceTwoSmall(a - b);
+      case Code::Op::multiply:
+        if (__builtin_mul_overflow(a, b, &r)) break;
+        return stack.replaceTwoSmall(r);
+      default:
+        if (b == 0) break;  // Int::divMod raises the failure
+        // Floor division: C++ truncates toward zero, so a quotient with a remainder whose sign
+        // differs from the divisor's is one too large.
+        std::int64_t quotient = a / b;
+        std::int64_t remainder = a % b;
+        if (remainder != 0 && ((remainder < 0) != (b < 0))) {
+          quotient -= 1;
+          remainder += b;
+        }
+        return stack.replaceTwoSmall(op == Code::Op::modulo ? remainder : quotient);
+    }
+  }
+  switch (op) {
+    case Code::Op::add:
+      return stack.replaceTwo(x.add(y));
+    case Code::Op::subtract:
+      return stack.replaceTwo(x.subtract(y));
+    case Code::Op::multiply:
+      return stack.replaceTwo(x.multiply(y));
+    default: {
+      Int remainder;
+      Int quotient = Int::divMod(x, y, remainder, Rounding::floor);  // throws "Divide by zero"
+      return stack.replaceTwo(op == Code::Op::modulo ? remainder : quotient);
+    }
+  }
+}
 
 }  // namespace
 
@@ -216,22 +230,14 @@ const Variable* Code::evaluate(Int& result) const {
           return instruction.variable;
         stack.push(instruction.variable->value());
         break;
-      // For + - * the right operand was pushed first, so the left one is on top.
+      // For + - * the right operand was pushed first, so the left one is on top; for // and
+      // MOD the left operand was pushed first.
       case Op::add:
-        stack.replaceTwo(add(stack.fromTop(0), stack.fromTop(1)));
-        break;
       case Op::subtract:
-        stack.replaceTwo(subtract(stack.fromTop(0), stack.fromTop(1)));
-        break;
       case Op::multiply:
-        stack.replaceTwo(multiply(stack.fromTop(0), stack.fromTop(1)));
-        break;
-      // For // and MOD the left operand was pushed first.
       case Op::floorDivide:
-        stack.replaceTwo(floorDivide(stack.fromTop(1), stack.fromTop(0), false));
-        break;
       case Op::modulo:
-        stack.replaceTwo(floorDivide(stack.fromTop(1), stack.fromTop(0), true));
+        binary(stack, instruction.op);
         break;
       case Op::sgn:
         stack.fromTop(0) = sign(stack.fromTop(0));
