@@ -9,5 +9,5 @@ for preset in ${TARN_TEST_PRESETS:-checked sanitize}; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" --timeout 300
 done
