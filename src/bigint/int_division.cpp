@@ -11,6 +11,8 @@
 
 namespace tarn {
 
+__extension__ typedef unsigned __int128 UInt128;
+
 void Int::throwDivideByZero(Int& remainder) {
   remainder = zero;
   throw IntException("Divide by zero");
@@ -45,7 +47,30 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
   } else {
     const Digit* u = xMagnitude.digits();
     const std::uint32_t uLength = xMagnitude.size_ - 1;
-    if (yMagnitude.size_ == 2) {
+    if (xMagnitude.size_ <= 5) {
+      // Both magnitudes are below 2^128 (|y| <= |x|): one machine division, 64-bit when the
+      // dividend allows.
+      const auto wide = [](const Int& v) {
+        UInt128 w = 0;
+        for (std::uint32_t i = v.size_ - 1; i-- > 0;) w = (w << digitBits) | v.digits()[i];
+        return w;
+      };
+      const UInt128 a = wide(xMagnitude);
+      const UInt128 b = wide(yMagnitude);
+      if (xMagnitude.size_ <= 3) {
+        quotient = fromUlong(static_cast<std::uint64_t>(a) / static_cast<std::uint64_t>(b));
+        rest = fromUlong(static_cast<std::uint64_t>(a) % static_cast<std::uint64_t>(b));
+      } else {
+        const auto build = [](UInt128 v) {
+          Int result = withLength(5);
+          Digit* d = result.mutableDigits();
+          for (int i = 0; i < 4; ++i, v >>= digitBits) d[i] = static_cast<Digit>(v);
+          return std::move(result.normalize());
+        };
+        quotient = build(a / b);
+        rest = build(a % b);
+      }
+    } else if (yMagnitude.size_ == 2) {
       // A one-digit divisor: a single pass from the top, no scratch.
       quotient = withLength(xMagnitude.size_);
       const Digit r =
@@ -60,7 +85,7 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
       rest.normalize();
     }
     quotient.normalize();
-    // Both are fresh, non-negative arrays that nobody else holds yet.
+    // However built, both are fresh, non-negative arrays that nobody else holds yet.
     if (xNegative != yNegative) quotient.negateOwned();
     if (xNegative) rest.negateOwned();
   }
