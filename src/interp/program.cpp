@@ -89,10 +89,18 @@ void Program::throwDuplicate(const Int& label) {
 //    So a scan can fail only with the duplicate failure, and evaluation has no side effects to
 //    miss; two or more statements naming the label raise it right after the labelled
 //    statement, as the scan would.
-void Program::run(ProgramIo& io) {
+void Program::run(ProgramIo& io, RunObserver* observer) {
   prepareRun();
   for (ComeFromStatement* comeFrom : comeFroms_) comeFrom->validate();
+  if (observer != nullptr) {
+    perform<true>(io, observer);
+  } else {
+    perform<false>(io, nullptr);
+  }
+}
 
+template <bool observed>
+void Program::perform(ProgramIo& io, RunObserver* observer) {
   ExecutionContext context(io);
   Statement* current = statements_.empty() ? nullptr : statements_.front().get();
   while (current != nullptr) {
@@ -110,6 +118,7 @@ void Program::run(ProgramIo& io) {
         static_cast<CallStatement*>(current)->execute(context);
         break;
     }
+    if constexpr (observed) observer->statementPerformed(*current);
     if (current->labelIndex_ < 0) {
       current = current->next_;
       continue;
@@ -118,6 +127,7 @@ void Program::run(ProgramIo& io) {
     if (named.empty()) {
       current = current->next_;
     } else if (named.size() == 1) [[likely]] {
+      if constexpr (observed) observer->comeFromTaken(*current, *named.front());
       current = named.front();
     } else {
       throwDuplicate(*current->label_);

@@ -32,6 +32,7 @@
 #include "bigint/int.h"
 #include "interp/expression.h"
 #include "interp/io.h"
+#include "interp/run_observer.h"
 #include "interp/statement.h"
 #include "interp/variable.h"
 
@@ -50,8 +51,9 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program();
 
-  // Checks every COME FROM, then performs the statements until control runs off the end.
-  void run(ProgramIo& io);
+  // Checks every COME FROM, then performs the statements until control runs off the end. The
+  // observer, when given, sees every step; an exception it throws ends the run.
+  void run(ProgramIo& io, RunObserver* observer = nullptr);
 
   // ---- contents ------------------------------------------------------------------------------
   // Every statement, in source order.
@@ -103,6 +105,9 @@ class Program {
   void nameLabel(ComeFromStatement& comeFrom, std::int32_t labelIndex);
   // Prepares the label indexes and the records of named labels for a run.
   void prepareRun();
+  // The loop, instantiated with and without an observer so the plain run has no extra branch.
+  template <bool observed>
+  void perform(ProgramIo& io, RunObserver* observer);
   [[noreturn]] static void throwDuplicate(const Int& label);
 
   std::vector<std::unique_ptr<Statement>> statements_;
