@@ -8,11 +8,19 @@
 
 #include "bigint/check.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <x86intrin.h>
-#define TARN_LOWLEVEL_X86_CARRY 1
+// Fast paths: x86-64 inline assembly for the carry chains and the 64-bit product, 128-bit
+// intermediates for two digits at a time. TARN_BIGINT_PORTABLE switches both off (the portable
+// digit-by-digit loops remain; the tests are run that way too).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(TARN_BIGINT_PORTABLE)
+#define TARN_LOWLEVEL_X86_ASM 1
 #else
-#define TARN_LOWLEVEL_X86_CARRY 0
+#define TARN_LOWLEVEL_X86_ASM 0
+#endif
+#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
+#define TARN_LOWLEVEL_U128 1
+#else
+#define TARN_LOWLEVEL_U128 0
 #endif
 
 // Implementation notes.
@@ -33,7 +41,7 @@ namespace {
 
 constexpr bool littleEndian = std::endian::native == std::endian::little;
 
-#if defined(__SIZEOF_INT128__)
+#if TARN_LOWLEVEL_U128
 __extension__ typedef unsigned __int128 U128;
 constexpr bool haveU128 = littleEndian;
 #else
@@ -48,12 +56,97 @@ inline std::uint64_t load64(const Digit* p) noexcept {
 
 inline void store64(Digit* p, std::uint64_t x) noexcept { std::memcpy(p, &x, sizeof x); }
 
-inline bool isFill(Digit w) noexcept { return w == 0 || w == digitMax; }
+#if TARN_LOWLEVEL_U128
+// The full 128-bit product of two 64-bit words, high word through `high`. On x86-64 it is one
+// mulq in inline assembly: GCC 12 tends to spill a 128-bit product to the stack in these loops.
+inline std::uint64_t mul64(std::uint64_t x, std::uint64_t y, std::uint64_t& high) noexcept {
+#if TARN_LOWLEVEL_X86_ASM
+  std::uint64_t low;
+  __asm__("mulq %3" : "=a"(low), "=d"(high) : "%0"(x), "rm"(y) : "cc");
+  return low;
+#else
+  const U128 p = static_cast<U128>(x) * y;
+  high = static_cast<std::uint64_t>(p >> 64);
+  return static_cast<std::uint64_t>(p);
+#endif
+}
+#endif
 
 // Copies the digits from index i upwards unless the result is the input itself.
 inline void copyTail(Digit* r, const Digit* a, std::size_t i, std::size_t n) noexcept {
   if (r != a && i < n) std::memmove(r + i, a + i, (n - i) * sizeof(Digit));
 }
+
+#if TARN_LOWLEVEL_X86_ASM
+// The carry chains of addDigits and subDigits on x86-64: words of 64 bits (two digits), four per
+// round, the carry kept in the flag register from one word to the next (adc / sbb; the loop
+// counters use dec, lea, mov and jrcxz, which leave the carry flag alone). The C++ compilers do
+// not keep a carry in the flag across a loop, so the portable form costs two to three times as
+// much. Each round reads its four words of both operands before it writes any, so the result
+// may be the very same array as an operand. `words` may be zero. Returns the carry (borrow) out.
+// OP is "adc" or "sbb".
+#define TARN_LOWLEVEL_CARRY_LOOP(OP)                                          \
+  "bt $0, %k[c]\n\t"          /* carry flag = carry in */                    \
+  "jrcxz 2f\n\t"                                                             \
+  "1:\n\t"                    /* four words per round */                     \
+  "mov (%[a]), %[t0]\n\t"                                                    \
+  "mov 8(%[a]), %[t1]\n\t"                                                   \
+  "mov 16(%[a]), %[t2]\n\t"                                                  \
+  "mov 24(%[a]), %[t3]\n\t"                                                  \
+  OP " (%[b]), %[t0]\n\t"                                                    \
+  OP " 8(%[b]), %[t1]\n\t"                                                   \
+  OP " 16(%[b]), %[t2]\n\t"                                                  \
+  OP " 24(%[b]), %[t3]\n\t"                                                  \
+  "mov %[t0], (%[r])\n\t"                                                    \
+  "mov %[t1], 8(%[r])\n\t"                                                   \
+  "mov %[t2], 16(%[r])\n\t"                                                  \
+  "mov %[t3], 24(%[r])\n\t"                                                  \
+  "lea 32(%[a]), %[a]\n\t"                                                   \
+  "lea 32(%[b]), %[b]\n\t"                                                   \
+  "lea 32(%[r]), %[r]\n\t"                                                   \
+  "dec %%rcx\n\t"                                                            \
+  "jnz 1b\n\t"                                                               \
+  "2:\n\t"                    /* the remaining zero to three words */        \
+  "mov %[rest], %%rcx\n\t"                                                   \
+  "jrcxz 4f\n\t"                                                             \
+  "3:\n\t"                                                                   \
+  "mov (%[a]), %[t0]\n\t"                                                    \
+  OP " (%[b]), %[t0]\n\t"                                                    \
+  "mov %[t0], (%[r])\n\t"                                                    \
+  "lea 8(%[a]), %[a]\n\t"                                                    \
+  "lea 8(%[b]), %[b]\n\t"                                                    \
+  "lea 8(%[r]), %[r]\n\t"                                                    \
+  "dec %%rcx\n\t"                                                            \
+  "jnz 3b\n\t"                                                               \
+  "4:\n\t"                                                                   \
+  "setc %b[c]\n\t"            /* carry out */
+
+#define TARN_LOWLEVEL_CARRY_OPERANDS                                                  \
+  : [r] "+r"(r), [a] "+r"(a), [b] "+r"(b), "+c"(groups), [c] "+r"(carry),            \
+    [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)                    \
+  : [rest] "r"(rest)                                                                  \
+  : "cc", "memory"
+
+inline unsigned addWords(Digit* r, const Digit* a, const Digit* b, std::size_t words,
+                         unsigned carry) noexcept {
+  std::size_t groups = words / 4;
+  const std::size_t rest = words % 4;
+  std::uint64_t t0, t1, t2, t3;
+  __asm__ volatile(TARN_LOWLEVEL_CARRY_LOOP("adc") TARN_LOWLEVEL_CARRY_OPERANDS);
+  return carry & 1u;
+}
+
+inline unsigned subWords(Digit* r, const Digit* a, const Digit* b, std::size_t words,
+                         unsigned carry) noexcept {
+  std::size_t groups = words / 4;
+  const std::size_t rest = words % 4;
+  std::uint64_t t0, t1, t2, t3;
+  __asm__ volatile(TARN_LOWLEVEL_CARRY_LOOP("sbb") TARN_LOWLEVEL_CARRY_OPERANDS);
+  return carry & 1u;
+}
+#undef TARN_LOWLEVEL_CARRY_OPERANDS
+#undef TARN_LOWLEVEL_CARRY_LOOP
+#endif
 
 }  // namespace
 
@@ -62,27 +155,10 @@ inline void copyTail(Digit* r, const Digit* a, std::size_t i, std::size_t n) noe
 
 Digit addDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
   std::size_t i = 0;
-#if TARN_LOWLEVEL_X86_CARRY
-  unsigned char c = 0;
-  for (; i + 8 <= n; i += 8) {
-    unsigned long long s0, s1, s2, s3;
-    c = _addcarry_u64(c, load64(a + i), load64(b + i), &s0);
-    c = _addcarry_u64(c, load64(a + i + 2), load64(b + i + 2), &s1);
-    c = _addcarry_u64(c, load64(a + i + 4), load64(b + i + 4), &s2);
-    c = _addcarry_u64(c, load64(a + i + 6), load64(b + i + 6), &s3);
-    store64(r + i, s0);
-    store64(r + i + 2, s1);
-    store64(r + i + 4, s2);
-    store64(r + i + 6, s3);
-  }
-  for (; i + 2 <= n; i += 2) {
-    unsigned long long s;
-    c = _addcarry_u64(c, load64(a + i), load64(b + i), &s);
-    store64(r + i, s);
-  }
-  DoubleDigit carry = c;
-#else
   DoubleDigit carry = 0;
+#if TARN_LOWLEVEL_X86_ASM
+  carry = addWords(r, a, b, n / 2, 0);
+  i = n & ~std::size_t{1};
 #endif
   for (; i < n; ++i) {
     const DoubleDigit s = DoubleDigit{a[i]} + b[i] + carry;
@@ -93,7 +169,7 @@ Digit addDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcep
 }
 
 Digit addFill(Digit* r, const Digit* a, Digit fill, Digit carryIn, std::size_t n) noexcept {
-  TARN_CHECK("lowlevel", isFill(fill));
+  TARN_CHECK("lowlevel", fill == 0 || fill == digitMax);
   TARN_CHECK("lowlevel", fill == 0 || carryIn <= 1);
   if (n == 0) return 0;
   // With fill 0 the carry dies out (after which the digits are copied); with fill 0xFFFFFFFF a
@@ -128,27 +204,10 @@ Digit addDigitsUnequal(Digit* r, const Digit* a, std::size_t m, const Digit* b,
 
 Digit subDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcept {
   std::size_t i = 0;
-#if TARN_LOWLEVEL_X86_CARRY
-  unsigned char c = 0;
-  for (; i + 8 <= n; i += 8) {
-    unsigned long long d0, d1, d2, d3;
-    c = _subborrow_u64(c, load64(a + i), load64(b + i), &d0);
-    c = _subborrow_u64(c, load64(a + i + 2), load64(b + i + 2), &d1);
-    c = _subborrow_u64(c, load64(a + i + 4), load64(b + i + 4), &d2);
-    c = _subborrow_u64(c, load64(a + i + 6), load64(b + i + 6), &d3);
-    store64(r + i, d0);
-    store64(r + i + 2, d1);
-    store64(r + i + 4, d2);
-    store64(r + i + 6, d3);
-  }
-  for (; i + 2 <= n; i += 2) {
-    unsigned long long d;
-    c = _subborrow_u64(c, load64(a + i), load64(b + i), &d);
-    store64(r + i, d);
-  }
-  DoubleDigit borrow = c;
-#else
   DoubleDigit borrow = 0;
+#if TARN_LOWLEVEL_X86_ASM
+  borrow = subWords(r, a, b, n / 2, 0);
+  i = n & ~std::size_t{1};
 #endif
   for (; i < n; ++i) {
     const DoubleDigit d = DoubleDigit{a[i]} - b[i] - borrow;
@@ -159,7 +218,7 @@ Digit subDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcep
 }
 
 Digit subFill(Digit* r, const Digit* a, Digit fill, Digit borrowIn, std::size_t n) noexcept {
-  TARN_CHECK("lowlevel", isFill(fill));
+  TARN_CHECK("lowlevel", fill == 0 || fill == digitMax);
   TARN_CHECK("lowlevel", fill == 0 || borrowIn <= 1);
   if (n == 0) return 0;
   // With fill 0 the borrow dies out; with fill 0xFFFFFFFF a borrow of 1 stays 1
@@ -288,14 +347,17 @@ std::size_t trimmedLength(const Digit* a, Digit w, std::size_t n) noexcept {
 Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
   std::size_t i = 0;
   DoubleDigit carry = 0;
-#if defined(__SIZEOF_INT128__)
+#if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     // Two digits at a time: (2^64 - 1) * (2^32 - 1) + (2^32 - 1) < 2^96, so the carry stays
     // below 2^32 and is the same carry word as the digit-by-digit loop's.
     for (; i + 2 <= n; i += 2) {
-      const U128 t = static_cast<U128>(load64(a + i)) * w + carry;
-      store64(r + i, static_cast<std::uint64_t>(t));
-      carry = static_cast<DoubleDigit>(t >> 64);
+      // Separate words and an explicit carry: one 128-bit sum makes GCC spill to the stack.
+      std::uint64_t hi;
+      std::uint64_t lo = mul64(load64(a + i), w, hi);
+      lo += carry;
+      store64(r + i, lo);
+      carry = hi + (lo < carry ? 1 : 0);
     }
   }
 #endif
@@ -306,6 +368,57 @@ Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
   }
   return static_cast<Digit>(carry);
 }
+
+#if TARN_LOWLEVEL_U128
+namespace {
+
+// divWord two digits at a time: long division in base 2^64 of X = a * 2^(32 + s) by the
+// normalised 64-bit divisor D = d * 2^(32 + s) (top bit set), one 128 / 64-bit step per quotient
+// word with the 64-bit reciprocal of D. floor(X / D) = floor(a / d), so quotient word k is
+// quotient digits 2k and 2k + 1; the remainder comes out multiplied by 2^(32 + s). Word k of X is
+// formed from input digits 2k - 2 .. 2k only, and quotient digits 2k and 2k + 1 are written after
+// it has been read, so q may be the same array as a.
+Digit divWordWide(Digit* q, const Digit* a, Digit d, unsigned s, std::size_t n) noexcept {
+  const std::uint64_t divisor = static_cast<std::uint64_t>(d) << (32 + s);
+  const std::uint64_t v = static_cast<std::uint64_t>(
+      ((static_cast<U128>(~divisor) << 64) | ~std::uint64_t{0}) / divisor);
+  const auto digit = [a, n](std::size_t i) -> std::uint64_t { return i < n ? a[i] : 0; };
+  // Digit j of a * 2^s (j from 0 to n); j = -1 (passed as SIZE_MAX) gives 0.
+  const auto shifted = [&](std::size_t j) -> std::uint64_t {
+    if (j == static_cast<std::size_t>(-1)) return 0;
+    std::uint64_t x = (digit(j) << s) & 0xFFFFFFFFu;
+    if (s != 0 && j > 0) x |= digit(j - 1) >> (32 - s);
+    return x;
+  };
+  const std::size_t words = (n + 3) / 2;  // X has n + 2 digits: a zero digit, then a * 2^s
+  std::uint64_t rem = 0;
+  for (std::size_t k = words; k-- > 0;) {
+    const std::uint64_t u0 = shifted(2 * k - 1) | (shifted(2 * k) << 32);
+    const U128 p = static_cast<U128>(v) * rem + ((static_cast<U128>(rem) << 64) | u0);
+    std::uint64_t q1 = static_cast<std::uint64_t>(p >> 64) + 1;
+    const std::uint64_t q0 = static_cast<std::uint64_t>(p);
+    std::uint64_t r = u0 - q1 * divisor;
+    if (r > q0) {
+      --q1;
+      r += divisor;
+    }
+    if (r >= divisor) [[unlikely]] {
+      ++q1;
+      r -= divisor;
+    }
+    rem = r;
+    if (2 * k < n) q[2 * k] = static_cast<Digit>(q1);
+    if (2 * k + 1 < n) {
+      q[2 * k + 1] = static_cast<Digit>(q1 >> 32);
+    } else {
+      TARN_CHECK("lowlevel", (q1 >> 32) == 0 && (2 * k < n || q1 == 0));
+    }
+  }
+  return static_cast<Digit>(rem >> (32 + s));
+}
+
+}  // namespace
+#endif
 
 Digit divWord(Digit* q, const Digit* a, Digit d, std::size_t n) noexcept {
   TARN_CHECK("lowlevel", d != 0);
@@ -319,9 +432,14 @@ Digit divWord(Digit* q, const Digit* a, Digit d, std::size_t n) noexcept {
   }
   // Division by an invariant word with a precomputed reciprocal (Moeller and Granlund, "Improved
   // division by invariant integers", 2011, algorithm 4), on the dividend and divisor both shifted
-  // left by s bits so that the divisor's top bit is set. The quotient digits are those of the
-  // plain digit-by-digit division; the remainder is shifted back at the end.
+  // left so that the divisor's top bit is set. The quotient digits are those of the plain
+  // digit-by-digit division; the remainder is shifted back at the end.
   const unsigned s = static_cast<unsigned>(std::countl_zero(d));
+#if TARN_LOWLEVEL_U128
+  if constexpr (haveU128) {
+    if (n >= 8) return divWordWide(q, a, d, s, n);
+  }
+#endif
   const Digit dn = d << s;
   const Digit v = static_cast<Digit>(~DoubleDigit{0} / dn - (DoubleDigit{1} << 32));
   // Remainder (of the shifted dividend) starts with the bits shifted out of the top digit.
@@ -422,14 +540,16 @@ namespace {
 Digit subMulWord(Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
   std::size_t i = 0;
   DoubleDigit carry = 0;
-#if defined(__SIZEOF_INT128__)
+#if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     for (; i + 2 <= n; i += 2) {
-      const U128 t = static_cast<U128>(load64(v + i)) * w + carry;
-      const std::uint64_t lo = static_cast<std::uint64_t>(t);
+      std::uint64_t hi;
+      std::uint64_t lo = mul64(load64(v + i), w, hi);
+      lo += carry;
+      hi += lo < carry ? 1 : 0;
       const std::uint64_t x = load64(u + i);
       store64(u + i, x - lo);
-      carry = static_cast<DoubleDigit>(t >> 64) + (x < lo ? 1 : 0);
+      carry = hi + (x < lo ? 1 : 0);
     }
   }
 #endif
@@ -498,9 +618,26 @@ void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLeng
 
   // 4. One quotient digit per position, estimated from below and corrected upwards.
   const Digit top = V[vLength - 1];
+  // For long divisors the estimate below takes one more digit of each (a 96 / 64-bit division,
+  // worth its cost once a correction pass costs more than it).
+  [[maybe_unused]] const bool wideEstimate = haveU128 && vLength >= 16;
+  [[maybe_unused]] const std::uint64_t top2 =
+      vLength >= 2 ? (std::uint64_t{top} << 32) | V[vLength - 2] : 0;
   for (std::size_t j = qLength; j-- > 0;) {
     Digit* const window = U + j;  // vLength + 1 digits: window[0 .. vLength]
     Digit estimate;
+#if TARN_LOWLEVEL_U128
+    if (wideEstimate) {
+      // Three dividend digits by the two top divisor digits plus one: U3 / (V2 + 1) <= the true
+      // digit for the same reason as the two-digit form (V < (V2 + 1) * 2^(32 (vLength - 2))),
+      // and below 2^32 because the window is below V * 2^32. It is off by at most one, where the
+      // two-digit estimate is often off by two or three, each costing a correction pass.
+      const U128 high = (static_cast<U128>(window[vLength]) << 64) |
+                        (static_cast<U128>(window[vLength - 1]) << 32) | window[vLength - 2];
+      estimate = static_cast<Digit>(top2 == ~std::uint64_t{0} ? high >> 64
+                                                               : high / (U128{top2} + 1));
+    } else
+#endif
     if (top == digitMax) {
       estimate = window[vLength];
     } else {

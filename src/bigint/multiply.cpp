@@ -27,6 +27,19 @@
 // Split levels keep their scratch array on the stack when it is small (cleared before the
 // function returns, like a heap array) and take it from the heap otherwise.
 
+// Fast paths as in lowlevel.cpp; TARN_BIGINT_PORTABLE switches them off.
+#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
+#define TARN_MULTIPLY_U128 1
+#else
+#define TARN_MULTIPLY_U128 0
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(TARN_BIGINT_PORTABLE)
+#define TARN_MULTIPLY_X86_ASM 1
+#else
+#define TARN_MULTIPLY_X86_ASM 0
+#endif
+
 namespace tarn::multiply {
 
 namespace {
@@ -35,18 +48,13 @@ using lowlevel::addDigits;
 using lowlevel::addDigitsUnequal;
 using lowlevel::copyDigits;
 using lowlevel::equalDigits;
-using lowlevel::significantLength;
 using lowlevel::subDigitsUnequal;
 using lowlevel::zeroDigits;
 
-constexpr bool littleEndian = std::endian::native == std::endian::little;
-
-#if defined(__SIZEOF_INT128__)
+#if TARN_MULTIPLY_U128
 __extension__ typedef unsigned __int128 U128;
-constexpr bool wideRows = littleEndian;
-#else
-constexpr bool wideRows = false;
-#endif
+// Two digits read as one 64-bit word are the number they stand for on a little-endian machine.
+constexpr bool wideRows = std::endian::native == std::endian::little;
 
 inline std::uint64_t load64(const Digit* p) noexcept {
   std::uint64_t x;
@@ -55,19 +63,65 @@ inline std::uint64_t load64(const Digit* p) noexcept {
 }
 
 inline void store64(Digit* p, std::uint64_t x) noexcept { std::memcpy(p, &x, sizeof x); }
+#endif
+
+#if TARN_MULTIPLY_U128
+// One step of a 64-bit multiply-accumulate row: returns the low word of x * w + y + carry and
+// leaves the high word in carry. (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1, so nothing is lost.
+// Written with separate words and explicit carries (and on x86-64 the product as one mulq in
+// inline assembly) because that compiles to mul/add/adc, where one 128-bit sum of three terms
+// makes GCC spill to the stack.
+inline std::uint64_t mulAddStep(std::uint64_t x, std::uint64_t w, std::uint64_t y,
+                                std::uint64_t& carry) noexcept {
+  std::uint64_t hi;
+#if TARN_MULTIPLY_X86_ASM
+  std::uint64_t lo;
+  __asm__("mulq %3" : "=a"(lo), "=d"(hi) : "%0"(x), "rm"(w) : "cc");
+#else
+  const U128 p = static_cast<U128>(x) * w;
+  std::uint64_t lo = static_cast<std::uint64_t>(p);
+  hi = static_cast<std::uint64_t>(p >> 64);
+#endif
+  lo += y;
+  hi += lo < y ? 1 : 0;
+  lo += carry;
+  hi += lo < carry ? 1 : 0;
+  carry = hi;
+  return lo;
+}
+
+// r[0..n-1] += a[0..n-1] * w for a two-digit multiplier w; returns the two carry digits as one
+// 64-bit word.
+std::uint64_t addMulDouble(Digit* r, const Digit* a, std::size_t n, std::uint64_t w) noexcept {
+  std::size_t i = 0;
+  std::uint64_t carry = 0;
+  for (; i + 4 <= n; i += 4) {
+    store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
+    store64(r + i + 2, mulAddStep(load64(a + i + 2), w, load64(r + i + 2), carry));
+  }
+  if (i + 2 <= n) {
+    store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
+    i += 2;
+  }
+  if (i < n) {
+    // Odd last digit: a 32 x 64-bit product, below 2^96 with the additions; the digit is its
+    // low 32 bits and the carry the 64 bits above.
+    const std::uint64_t lo = mulAddStep(a[i], w, r[i], carry);
+    r[i] = static_cast<Digit>(lo);
+    carry = (carry << 32) | (lo >> 32);
+  }
+  return carry;
+}
+#endif
 
 // r[0..n-1] += a[0..n-1] * w; returns the carry word (the digit above the row).
 Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   std::size_t i = 0;
   DoubleDigit carry = 0;
-#if defined(__SIZEOF_INT128__)
+#if TARN_MULTIPLY_U128
   if constexpr (wideRows) {
     // (2^64 - 1)(2^32 - 1) + 2 (2^64 - 1) < 2^96: the carry stays a 32-bit word.
-    for (; i + 2 <= n; i += 2) {
-      const U128 t = static_cast<U128>(load64(a + i)) * w + load64(r + i) + carry;
-      store64(r + i, static_cast<std::uint64_t>(t));
-      carry = static_cast<DoubleDigit>(t >> 64);
-    }
+    for (; i + 2 <= n; i += 2) store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
   }
 #endif
   for (; i < n; ++i) {
@@ -78,35 +132,6 @@ Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   return static_cast<Digit>(carry);
 }
 
-#if defined(__SIZEOF_INT128__)
-// r[0..n-1] += a[0..n-1] * w for a two-digit multiplier w; returns the two carry digits as one
-// 64-bit word: (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1, so nothing is lost.
-std::uint64_t addMulDouble(Digit* r, const Digit* a, std::size_t n, std::uint64_t w) noexcept {
-  std::size_t i = 0;
-  std::uint64_t carry = 0;
-  for (; i + 4 <= n; i += 4) {
-    const U128 t0 = static_cast<U128>(load64(a + i)) * w + load64(r + i) + carry;
-    store64(r + i, static_cast<std::uint64_t>(t0));
-    const U128 t1 = static_cast<U128>(load64(a + i + 2)) * w + load64(r + i + 2) +
-                    static_cast<std::uint64_t>(t0 >> 64);
-    store64(r + i + 2, static_cast<std::uint64_t>(t1));
-    carry = static_cast<std::uint64_t>(t1 >> 64);
-  }
-  if (i + 2 <= n) {
-    const U128 t = static_cast<U128>(load64(a + i)) * w + load64(r + i) + carry;
-    store64(r + i, static_cast<std::uint64_t>(t));
-    carry = static_cast<std::uint64_t>(t >> 64);
-    i += 2;
-  }
-  if (i < n) {  // odd last digit: a 32 x 64-bit product, 96 bits with the additions
-    const U128 t = static_cast<U128>(a[i]) * w + r[i] + carry;
-    r[i] = static_cast<Digit>(t);
-    carry = static_cast<std::uint64_t>(t >> 32);
-  }
-  return carry;
-}
-#endif
-
 // Scratch storage of one split level: zeroed when handed out, cleared when given up. Small
 // arrays live in the frame (no heap allocation on the hot small levels).
 class Scratch {
@@ -114,7 +139,9 @@ class Scratch {
   explicit Scratch(std::size_t n) : size_(n) {
     if (n <= local_.size()) {
       data_ = local_.data();
-      std::memset(data_, 0, n * sizeof(Digit));
+      // Through the library routine rather than an inline memset: for these small arrays GCC
+      // would inline "rep stos", whose start-up costs more than the whole clearing.
+      zeroDigits(data_, n);
     } else {
       heap_ = std::make_unique<Digit[]>(n);  // value-initialised: zero
       data_ = heap_.get();
@@ -145,15 +172,147 @@ class CheckArea {
   std::vector<Digit> digits_;
 };
 
-// The middle region of a split: region (length digits) += z1 (z1Length digits, only the part
-// inside the region), -= z0, -= z2, all modulo 2^(32 * length).
-void combineMiddle(Digit* region, std::size_t length, const Digit* z1, std::size_t z1Length,
-                   const Digit* z0, std::size_t z0Length, const Digit* z2,
-                   std::size_t z2Length) noexcept {
-  z1Length = std::min(significantLength(z1, z1Length), length);
-  addDigitsUnequal(region, region, length, z1, z1Length);
-  subDigitsUnequal(region, region, length, z0, std::min(z0Length, length));
-  subDigitsUnequal(region, region, length, z2, std::min(z2Length, length));
+// Zeroes a result area (not scratch storage: no barrier needed).
+inline void clearArea(Digit* r, std::size_t n) noexcept {
+  if (n != 0) std::memset(r, 0, n * sizeof(Digit));
+}
+
+// Significant length and digit equality, inline: on the small split levels they run on a few
+// digits, where a call into the general routines costs more than the loop.
+inline std::size_t sigLength(const Digit* a, std::size_t n) noexcept {
+  while (n > 0 && a[n - 1] == 0) --n;
+  return n;
+}
+
+inline bool sameDigits(const Digit* a, const Digit* b, std::size_t n) noexcept {
+  if (a == b) return true;
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// r (m digits) = a (m digits) + b (n digits), m >= n; returns the carry out, like
+// addDigitsUnequal. Most split levels work on a few digits, where the calls into the general
+// routines (two each) cost more than a plain loop; longer runs go to the general routines and
+// their 64-bit carry chains. In place (r == a) the loop stops as soon as the carry is gone.
+constexpr std::size_t inlineRunLimit = 24;
+
+inline Digit addRun(Digit* r, const Digit* a, std::size_t m, const Digit* b,
+                    std::size_t n) noexcept {
+  if (m >= inlineRunLimit) return addDigitsUnequal(r, a, m, b, n);
+  DoubleDigit carry = 0;
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    carry += DoubleDigit{a[i]} + b[i];
+    r[i] = static_cast<Digit>(carry);
+    carry >>= 32;
+  }
+  for (; i < m; ++i) {
+    if (carry == 0 && r == a) break;
+    carry += a[i];
+    r[i] = static_cast<Digit>(carry);
+    carry >>= 32;
+  }
+  return static_cast<Digit>(carry);
+}
+
+// t (tLength digits) -= z0 (z0Length digits) and -= z2 (z2Length digits) in one pass, with
+// z0Length, z2Length <= tLength. The result is the exact middle term of the split, which is not
+// negative, so nothing is borrowed out of the top.
+void subtractTwo(Digit* t, std::size_t tLength, const Digit* z0, std::size_t z0Length,
+                 const Digit* z2, std::size_t z2Length) noexcept {
+  const std::size_t common = std::min(z0Length, z2Length);
+  const std::size_t longer = std::max(z0Length, z2Length);
+  const Digit* const rest = z0Length > z2Length ? z0 : z2;
+  std::int64_t carry = 0;  // -2, -1 or 0
+  std::size_t i = 0;
+  for (; i < common; ++i) {
+    carry += static_cast<std::int64_t>(t[i]) - z0[i] - z2[i];
+    t[i] = static_cast<Digit>(carry);
+    carry >>= 32;  // arithmetic shift: the floor of the division by 2^32
+  }
+  for (; i < longer; ++i) {
+    carry += static_cast<std::int64_t>(t[i]) - rest[i];
+    t[i] = static_cast<Digit>(carry);
+    carry >>= 32;
+  }
+  for (; i < tLength && carry != 0; ++i) {
+    carry += t[i];
+    t[i] = static_cast<Digit>(carry);
+    carry >>= 32;
+  }
+}
+
+// The middle step of a split, with z0 already in r[0 .. z0Length) and z2 in the digits above it:
+// the region of `length` digits from r + m receives z1 - z0 - z2 added (t = z1 - z0 - z2 is
+// formed in z1's place first, since the region overlaps z0 and z2). t is the exact middle term
+// (a0 b1 + a1 b0, or 2 a0 a1 for a square) and fits in the region, so the addition carries
+// nothing out of it; the region's final value is the one the specification's three updates
+// modulo 2^(32 * length) give.
+void combineMiddle(Digit* r, std::size_t m, std::size_t length, Digit* z1, std::size_t z1Length,
+                   std::size_t z0Length, std::size_t z2Length) noexcept {
+  if (z1Length >= inlineRunLimit) {
+    subDigitsUnequal(z1, z1, z1Length, r, z0Length);
+    subDigitsUnequal(z1, z1, z1Length, r + z0Length, z2Length);
+  } else {
+    subtractTwo(z1, z1Length, r, z0Length, r + z0Length, z2Length);
+  }
+  const std::size_t tLength = std::min(sigLength(z1, z1Length), length);
+  addRun(r + m, r + m, length, z1, tLength);
+}
+
+}  // namespace
+
+namespace {
+
+void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
+void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n);
+
+// Very unbalanced operands. With lb <= la / 2 the specified split has m = lb: b has no high part,
+// z2 is zero, and the middle product (a0 + a1) * b is again as unbalanced, with only lb digits
+// less. The chain of such levels is about la / lb deep, and every level clears, sums and
+// combines arrays of about la digits, so its cost grows as la^2 / lb (and its depth can exhaust
+// the stack: 100000 x 2 digits would nest some 50000 levels). From unbalancedRatio upwards the
+// product is therefore formed the usual way for unbalanced operands: a is cut into blocks of lb
+// digits, each block times b is a (balanced) product through multiplyDispatch, and the block
+// products are added in at their offsets. Below the ratio, and for short operands (where the
+// chain is short and cheap, including every shape the specification names), the specified split
+// is used unchanged.
+constexpr std::size_t unbalancedRatio = 4;
+constexpr std::size_t unbalancedMinimum = 32;
+
+bool isUnbalanced(std::size_t la, std::size_t lb) noexcept {
+  return la >= unbalancedMinimum && la > unbalancedRatio * lb;
+}
+
+void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
+  TARN_CHECK("multiply", isUnbalanced(la, lb) && lb >= 1);
+  if (2 * lb < karatsubaThreshold) {
+    // A short b: its rows over all of a are the cheapest product there is.
+    schoolbookMultiply(r, a, la, b, lb);
+  } else {
+    // One zeroed scratch array for the block product, cleared after each use and at the end.
+    Scratch scratch(2 * lb);
+    Digit* const block = scratch.data();
+    for (std::size_t offset = 0; offset < la; offset += lb) {
+      const std::size_t length = std::min(lb, la - offset);
+      multiplyDispatch(block, a + offset, length, b, lb);
+      // r holds the sum of the earlier blocks, which ends below offset + lb; above it r is zero.
+      Digit* const target = r + offset;
+      if (offset == 0) {
+        copyDigits(target, block, length + lb);
+      } else {
+        const Digit carry = addDigits(target, target, block, lb);
+        lowlevel::addWord(target + lb, block + lb, carry, length);
+      }
+      zeroDigits(block, length + lb);
+    }
+  }
+  if constexpr (internalChecksEnabled) {
+    CheckArea expected(la + lb);
+    schoolbookMultiply(expected.data(), a, la, b, lb);
+    TARN_CHECK("multiply", equalDigits(expected.data(), r, la + lb));
+  }
 }
 
 }  // namespace
@@ -161,15 +320,15 @@ void combineMiddle(Digit* region, std::size_t length, const Digit* z1, std::size
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,
                     const Digit* b, std::size_t bLength) {
   TARN_CHECK("multiply", aLength + bLength <= rLength);
-  zeroDigits(r, rLength);
+  clearArea(r, rLength);
   multiplyDispatch(r, a, aLength, b, bLength);
 }
 
 void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit* b,
                       std::size_t bLength) {
-  std::size_t la = significantLength(a, aLength);
-  std::size_t lb = significantLength(b, bLength);
-  if (la == lb && (a == b || equalDigits(a, b, la))) {
+  std::size_t la = sigLength(a, aLength);
+  std::size_t lb = sigLength(b, bLength);
+  if (la == lb && sameDigits(a, b, la)) {
     squareDigits(r, a, la);
     return;
   }
@@ -180,8 +339,10 @@ void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit
   if (lb == 0) return;
   if (la + lb < karatsubaThreshold) {
     schoolbookMultiply(r, a, la, b, lb);
+  } else if (isUnbalanced(la, lb)) {
+    unbalancedMultiply(r, a, la, b, lb);
   } else {
-    karatsubaMultiply(r, a, la, b, lb);
+    karatsubaSplit(r, a, la, b, lb);
   }
 }
 
@@ -190,7 +351,7 @@ void schoolbookMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
   // Rows are taken along the shorter operand b (fewer, longer rows); the carry of each row lands
   // on digits that no earlier row has written, which are still zero.
   std::size_t j = 0;
-#if defined(__SIZEOF_INT128__)
+#if TARN_MULTIPLY_U128
   if constexpr (wideRows) {
     for (; j + 2 <= lb; j += 2) {
       const std::uint64_t w = load64(b + j);
@@ -209,6 +370,92 @@ void schoolbookMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
 void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
   TARN_CHECK("multiply", la >= lb && lb >= 1);
   TARN_CHECK("multiply", la + lb >= karatsubaThreshold);
+  // The split overwrites its whole area; the partial products z0 and z2 are formed in place, in
+  // an area that must be zero for them.
+  clearArea(r, la + lb);
+  karatsubaSplit(r, a, la, b, lb);
+}
+
+void squareDigits(Digit* r, const Digit* a, std::size_t n) {
+  n = sigLength(a, n);
+  if (2 * n < karatsubaThreshold) {
+    schoolbookSquare(r, a, n);
+  } else {
+    karatsubaSquareSplit(r, a, n);
+  }
+}
+
+void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
+  if (n == 0) return;
+#if TARN_MULTIPLY_U128
+  if constexpr (wideRows) {
+    // The same three steps on 64-bit words (two digits; an odd top digit is a word of its own):
+    // cross products of distinct words once each, doubled, then the 128-bit squares of the words.
+    // Cross row i: word i times the digits above word i, added from digit 4i + 2; its two carry
+    // digits land on r[2i + n] and r[2i + n + 1], which no earlier row has written.
+    for (std::size_t i = 0; 2 * i + 3 <= n; ++i) {
+      const std::uint64_t w = load64(a + 2 * i);
+      if (w == 0) continue;
+      store64(r + 2 * i + n, addMulDouble(r + 4 * i + 2, a + 2 * i + 2, n - 2 * i - 2, w));
+    }
+    addDigits(r, r, r, 2 * n);
+    std::uint64_t carry = 0;
+    std::size_t i = 0;
+    for (; 2 * i + 2 <= n; ++i) {
+      const std::uint64_t x = load64(a + 2 * i);
+      const U128 square = static_cast<U128>(x) * x;
+      const U128 low = static_cast<U128>(load64(r + 4 * i)) + static_cast<std::uint64_t>(square) +
+                       carry;
+      store64(r + 4 * i, static_cast<std::uint64_t>(low));
+      const U128 high = static_cast<U128>(load64(r + 4 * i + 2)) +
+                        static_cast<std::uint64_t>(square >> 64) +
+                        static_cast<std::uint64_t>(low >> 64);
+      store64(r + 4 * i + 2, static_cast<std::uint64_t>(high));
+      carry = static_cast<std::uint64_t>(high >> 64);
+    }
+    if (2 * i < n) {  // odd top digit: its 64-bit square is the top word
+      const std::uint64_t square = DoubleDigit{a[2 * i]} * a[2 * i];
+      store64(r + 4 * i, load64(r + 4 * i) + square + carry);
+    }
+  } else
+#endif
+  {
+    // Cross products, each pair once: r[i + j] += a[i] * a[j] for i < j. Row i covers the digits
+    // from 2i + 1; its carry lands on r[i + n], which no earlier row has written.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      r[i + n] = addMulWord(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    }
+    // Doubled (the carry out is zero: twice the cross products is below the square).
+    addDigits(r, r, r, 2 * n);
+    // Diagonal: the 64-bit square of a[i] is added at digit 2i.
+    DoubleDigit carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const DoubleDigit square = DoubleDigit{a[i]} * a[i];
+      const DoubleDigit low = DoubleDigit{r[2 * i]} + static_cast<Digit>(square) + carry;
+      r[2 * i] = static_cast<Digit>(low);
+      const DoubleDigit high = DoubleDigit{r[2 * i + 1]} + (square >> 32) + (low >> 32);
+      r[2 * i + 1] = static_cast<Digit>(high);
+      carry = high >> 32;
+    }
+  }
+
+  if constexpr (internalChecksEnabled) {
+    CheckArea expected(2 * n);
+    schoolbookMultiply(expected.data(), a, n, a, n);
+    TARN_CHECK("multiply", equalDigits(expected.data(), r, 2 * n));
+  }
+}
+
+void karatsubaSquare(Digit* r, const Digit* a, std::size_t n) {
+  clearArea(r, 2 * n);
+  karatsubaSquareSplit(r, a, n);
+}
+
+namespace {
+
+void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
+  TARN_CHECK("multiply", la >= lb && lb >= 1);
+  TARN_CHECK("multiply", la + lb >= karatsubaThreshold);
 
   // 1.-2. Split point, parts and lengths.
   const std::size_t m = std::min(la / 2, lb);
@@ -222,29 +469,27 @@ void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
   const Digit* const b0 = b;
   const Digit* const b1 = b + m;
 
-  // 3. One zeroed scratch array: z0, z2, sa, sb, z1.
-  Scratch scratch(z0Length + z2Length + saLength + sbLength + z1Length);
-  Digit* const z0 = scratch.data();
-  Digit* const z2 = z0 + z0Length;
-  Digit* const sa = z2 + z2Length;
+  // 3. One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
+  //    formed directly in their final places r[0 .. 2m) and r[2m .. la + lb) (step 9 without
+  //    the copies), which are zero on entry.
+  Scratch scratch(saLength + sbLength + z1Length);
+  Digit* const sa = scratch.data();
   Digit* const sb = sa + saLength;
   Digit* const z1 = sb + sbLength;
 
   // 4.-8. The three partial products and the two sums.
-  multiplyDispatch(z0, a0, m, b0, m);
-  multiplyDispatch(z2, a1, la - m, b1, lb - m);
-  sa[saLength - 1] = addDigitsUnequal(sa, a1, la - m, a0, m);
+  multiplyDispatch(r, a0, m, b0, m);
+  multiplyDispatch(r + z0Length, a1, la - m, b1, lb - m);
+  sa[saLength - 1] = addRun(sa, a1, la - m, a0, m);
   if (m > lb - m) {
-    sb[m] = addDigitsUnequal(sb, b0, m, b1, lb - m);
+    sb[m] = addRun(sb, b0, m, b1, lb - m);
   } else {
-    sb[lb - m] = addDigitsUnequal(sb, b1, lb - m, b0, m);
+    sb[lb - m] = addRun(sb, b1, lb - m, b0, m);
   }
-  multiplyDispatch(z1, sa, significantLength(sa, saLength), sb, significantLength(sb, sbLength));
+  multiplyDispatch(z1, sa, sigLength(sa, saLength), sb, sigLength(sb, sbLength));
 
-  // 9.-10. Assemble.
-  copyDigits(r, z0, z0Length);
-  copyDigits(r + z0Length, z2, z2Length);
-  combineMiddle(r + m, la + lb - m, z1, z1Length, z0, z0Length, z2, z2Length);
+  // 10. The middle region.
+  combineMiddle(r, m, la + lb - m, z1, z1Length, z0Length, z2Length);
 
   if constexpr (internalChecksEnabled) {
     CheckArea expected(la + lb);
@@ -254,65 +499,25 @@ void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
   // 11. The scratch array is cleared by its destructor.
 }
 
-void squareDigits(Digit* r, const Digit* a, std::size_t n) {
-  n = significantLength(a, n);
-  if (2 * n < karatsubaThreshold) {
-    schoolbookSquare(r, a, n);
-  } else {
-    karatsubaSquare(r, a, n);
-  }
-}
-
-void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
-  if (n == 0) return;
-  // Cross products, each pair once: r[i + j] += a[i] * a[j] for i < j. Row i covers the digits
-  // from 2i + 1; its carry lands on r[i + n], which no earlier row has written.
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    r[i + n] = addMulWord(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
-  }
-  // Doubled (the carry out is zero: twice the cross products is below the square).
-  addDigits(r, r, r, 2 * n);
-  // Diagonal: the 64-bit square of a[i] is added at digit 2i.
-  DoubleDigit carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const DoubleDigit square = DoubleDigit{a[i]} * a[i];
-    const DoubleDigit low = DoubleDigit{r[2 * i]} + static_cast<Digit>(square) + carry;
-    r[2 * i] = static_cast<Digit>(low);
-    const DoubleDigit high = DoubleDigit{r[2 * i + 1]} + (square >> 32) + (low >> 32);
-    r[2 * i + 1] = static_cast<Digit>(high);
-    carry = high >> 32;
-  }
-
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(2 * n);
-    schoolbookMultiply(expected.data(), a, n, a, n);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, 2 * n));
-  }
-}
-
-void karatsubaSquare(Digit* r, const Digit* a, std::size_t n) {
-  // 1.-2. Split point, parts, one zeroed scratch array: z0, z2, s, z1.
+void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
+  // 1.-2. Split point, parts, one zeroed scratch array for s and z1 (z0 and z2 in place in r).
   const std::size_t m = n / 2;
   const std::size_t z0Length = 2 * m;
   const std::size_t z2Length = 2 * n - 2 * m;
   const std::size_t sLength = n + 1 - m;
   const std::size_t z1Length = 2 * sLength;
-  Scratch scratch(z0Length + z2Length + sLength + z1Length);
-  Digit* const z0 = scratch.data();
-  Digit* const z2 = z0 + z0Length;
-  Digit* const s = z2 + z2Length;
+  Scratch scratch(sLength + z1Length);
+  Digit* const s = scratch.data();
   Digit* const z1 = s + sLength;
 
   // 3.-5.
-  squareDigits(z0, a, m);
-  squareDigits(z2, a + m, n - m);
-  s[n - m] = addDigitsUnequal(s, a + m, n - m, a, m);
+  squareDigits(r, a, m);
+  squareDigits(r + z0Length, a + m, n - m);
+  s[n - m] = addRun(s, a + m, n - m, a, m);
   squareDigits(z1, s, sLength);
 
-  // 6.-7.
-  copyDigits(r, z0, z0Length);
-  copyDigits(r + z0Length, z2, z2Length);
-  combineMiddle(r + m, 2 * n - m, z1, z1Length, z0, z0Length, z2, z2Length);
+  // 7.
+  combineMiddle(r, m, 2 * n - m, z1, z1Length, z0Length, z2Length);
 
   if constexpr (internalChecksEnabled) {
     CheckArea expected(2 * n);
@@ -321,5 +526,7 @@ void karatsubaSquare(Digit* r, const Digit* a, std::size_t n) {
   }
   // 8. The scratch array is cleared by its destructor.
 }
+
+}  // namespace
 
 }  // namespace tarn::multiply

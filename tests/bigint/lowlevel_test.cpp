@@ -419,6 +419,84 @@ TEST(LowlevelMulDivWord, RandomAgainstGmp) {
   }
 }
 
+TEST(LowlevelMulDivWord, LongDividendsAgainstGmp) {
+  // Long dividends take the two-digits-at-a-time path of divWord; every divisor shape, even
+  // and odd lengths, in place and not.
+  RandomDigits rnd(15);
+  const std::vector<Digit> divisors = {3,          7,           10,          1000000000u,
+                                       0x10000u,   0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFEu,
+                                       ones,       12345,       0x00012345u, 0x9ABCDEF1u};
+  for (int iter = 0; iter < 300; ++iter) {
+    const std::size_t n = 7 + rnd.below(120);
+    const Digits a = rnd.digits(n);
+    const Digit d = iter < 240 ? divisors[static_cast<std::size_t>(iter) % divisors.size()]
+                               : static_cast<Digit>(1 + rnd.below(ones));
+    Mpz ma(a), quotient;
+    const unsigned long remainder = mpz_fdiv_q_ui(quotient.get(), ma.get(), d);
+    Digits q(n, 0xDEADBEEFu);
+    EXPECT_EQ(divWord(q.data(), a.data(), d, n), remainder) << "d=" << d << " n=" << n;
+    EXPECT_EQ(q, quotient.digits(n)) << "d=" << d << " n=" << n;
+    Digits x = a;
+    EXPECT_EQ(divWord(x.data(), x.data(), d, n), remainder);
+    EXPECT_EQ(x, q);
+  }
+}
+
+// ---- Fill and word forms against the digit-by-digit definition ----------------------------------
+
+TEST(LowlevelAddSub, FillFormsAgainstDefinition) {
+  RandomDigits rnd(16);
+  for (int iter = 0; iter < 2000; ++iter) {
+    const std::size_t n = rnd.below(12);
+    const Digits a = rnd.digits(n);
+    const Digit fill = iter % 2 == 0 ? 0 : ones;
+    const Digit in = fill == 0 ? (iter % 3 == 0 ? rnd.digit() : static_cast<Digit>(rnd.below(2)))
+                               : static_cast<Digit>(rnd.below(2));
+    // The specification's definition: 64-bit sums and differences of zero-extended terms.
+    Digits sum(n), difference(n);
+    DoubleDigit carry = in, borrow = in;
+    for (std::size_t i = 0; i < n; ++i) {
+      const DoubleDigit s = DoubleDigit{a[i]} + fill + carry;
+      sum[i] = static_cast<Digit>(s);
+      carry = s >> 32;
+      const DoubleDigit d = DoubleDigit{a[i]} - fill - borrow;
+      difference[i] = static_cast<Digit>(d);
+      borrow = (d >> 32) != 0 ? 1 : 0;
+    }
+    if (n == 0) carry = borrow = 0;
+    Digits r(n);
+    EXPECT_EQ(addFill(r.data(), a.data(), fill, in, n), carry);
+    EXPECT_EQ(r, sum);
+    EXPECT_EQ(subFill(r.data(), a.data(), fill, in, n), borrow);
+    EXPECT_EQ(r, difference);
+    if (fill == 0) {
+      EXPECT_EQ(addWord(r.data(), a.data(), in, n), carry);
+      EXPECT_EQ(r, sum);
+      EXPECT_EQ(subWord(r.data(), a.data(), in, n), borrow);
+      EXPECT_EQ(r, difference);
+    }
+    // Negation, comparisons and lengths on the same arrays.
+    Digits negated(n);
+    const Digit negBorrow = negateDigits(negated.data(), a.data(), n);
+    Digits zero(n, 0), expected(n);
+    EXPECT_EQ(subDigits(expected.data(), zero.data(), a.data(), n), negBorrow);
+    EXPECT_EQ(negated, expected);
+    const Digits b = rnd.digits(n);
+    int cmp = 0;
+    for (std::size_t i = n; i-- > 0 && cmp == 0;) cmp = a[i] < b[i] ? -1 : a[i] > b[i] ? 1 : 0;
+    EXPECT_EQ(compareDigits(a.data(), b.data(), n), cmp);
+    EXPECT_EQ(equalDigits(a.data(), b.data(), n), a == b);
+    int cmpFill = 0;
+    for (std::size_t i = n; i-- > 0 && cmpFill == 0;)
+      cmpFill = a[i] < fill ? -1 : a[i] > fill ? 1 : 0;
+    EXPECT_EQ(compareToFill(a.data(), fill, n), cmpFill);
+    EXPECT_EQ(compareFillTo(fill, a.data(), n), -cmpFill);
+    std::size_t trimmed = n;
+    while (trimmed > 0 && a[trimmed - 1] == fill) --trimmed;
+    EXPECT_EQ(trimmedLength(a.data(), fill, n), trimmed);
+  }
+}
+
 // ---- Randomized add / sub against GMP ------------------------------------------------------------
 
 TEST(LowlevelAddSub, RandomAgainstGmp) {

@@ -268,5 +268,19 @@ TEST(MultiplyRandom, Large) {
   }
 }
 
+TEST(MultiplyRandom, VeryUnbalanced) {
+  // Long chains of splits without a high part: cheap and shallow however long the longer
+  // operand is.
+  RandomDigits rnd(27);
+  const std::vector<std::pair<std::size_t, std::size_t>> shapes = {
+      {200000, 2}, {100000, 5}, {20000, 40}, {3000, 33}, {129, 32}, {33, 8}, {160, 5}};
+  for (const auto& [la, lb] : shapes) {
+    const Digits a = rnd.digits(la);
+    const Digits b = rnd.digits(lb);
+    checkMultiplyDigits(a, b);
+    checkMultiplyDigits(b, a, 1);
+  }
+}
+
 }  // namespace
 }  // namespace tarn::multiply
