@@ -11,3 +11,7 @@ for preset in ${TARN_TEST_PRESETS:-checked sanitize}; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs" --timeout 300
 done
+if command -v clang++ >/dev/null; then
+  echo "== fuzz smoke run"
+  fuzz/smoke.sh
+fi
