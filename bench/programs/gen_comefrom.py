@@ -38,28 +38,8 @@ PYTHON_HEAD = '''\
 """comefrom: the loop of the COME FROM stress workload, without the COME FROMs."""
 import sys
 
-
-def read_n():
-    v = int.from_bytes(sys.stdin.buffer.readline().rstrip(b"\\r\\n"), "little")
-    n = 0
-    while True:
-        n = n * 10 + v % 256 - 48
-        v = v // 256
-        if v <= 0:
-            return n
-
-
-def tell(value):
-    sys.stdout.buffer.write(value.to_bytes((value.bit_length() + 7) // 8, "little"))
-
-
-def decimal(x):
-    t = 0
-    while True:
-        t = t * 256 + 48 + x % 10
-        x = x // 10
-        if x <= 0:
-            return t
+sys.path.insert(0, {programs!r})
+from tarn_io import decimal, read_n, tell  # noqa: E402
 
 
 def main():
@@ -100,7 +80,9 @@ def tarn_source(come_froms, body, computed):
 
 
 def python_source(body):
-    return PYTHON_HEAD + "".join("        x = x + 1\n" for _ in range(body)) + PYTHON_TAIL
+    # The generated peer lives in a work directory and finds the shared helpers here.
+    head = PYTHON_HEAD.replace("{programs!r}", repr(os.path.dirname(os.path.abspath(__file__))))
+    return head + "".join("        x = x + 1\n" for _ in range(body)) + PYTHON_TAIL
 
 
 def main():
