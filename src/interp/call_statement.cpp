@@ -14,6 +14,11 @@ CallStatement::CallStatement(Statement* previous, std::optional<Int> label,
       code_(expression) {}
 
 void CallStatement::execute(ExecutionContext&) {
+  std::int64_t small;
+  if (code_.evaluateSmall(small)) [[likely]] {
+    variable_->assignSmall(small);
+    return;
+  }
   Int value;
   if (const Variable* missing = code_.evaluate(value)) [[unlikely]] {
     throw UninitialisedVariableException(missing->name());

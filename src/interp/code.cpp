@@ -31,11 +31,6 @@ Code::Op opOf(const Operator& op) noexcept {
   }
 }
 
-// Whether the left operand's code comes first (// and MOD) rather than the right one's.
-bool leftFirst(Code::Op op) noexcept {
-  return op == Code::Op::floorDivide || op == Code::Op::modulo;
-}
-
 // Every value from -2^32 to 2^32 - 1 is held inline in two digits; those are the small values
 // computed here in 64-bit arithmetic, which cannot overflow for + and - and is checked for *.
 bool smallValue(const Int& value, std::int64_t& out) noexcept {
@@ -205,9 +200,15 @@ Code::Code(const Expression& root) {
     }
     instructions_.push_back(instruction);
   }
+  machine_ = MachineCode(instructions_);
 }
 
 const Variable* Code::evaluate(Int& result) const {
+  std::int64_t small;
+  if (machine_.evaluate(small)) [[likely]] {
+    result = fromSmall(small);
+    return nullptr;
+  }
   // A lone constant or variable (COME FROM 10, TELL x) needs no stack.
   if (instructions_.size() == 1) [[likely]] {
     const Instruction& only = instructions_.front();

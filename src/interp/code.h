@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "interp/machine_code.h"
+#include "interp/postfix.h"
 
 namespace tarn {
 
@@ -27,34 +29,23 @@ class Code {
   // (result is then unspecified). Throws IntException "Divide by zero". Values that fit in two
   // digits are computed without allocating.
   const Variable* evaluate(Int& result) const;
+  // Evaluates on machine integers when every operand, intermediate value and the result fit in
+  // 64 bits and every variable read has a value; false otherwise, and then evaluate() gives the
+  // answer. Evaluation has no side effects, so trying this first cannot be observed.
+  bool evaluateSmall(std::int64_t& result) const noexcept { return machine_.evaluate(result); }
   // The same, with a missing value reported as UninitialisedVariableException.
   Int evaluateOrThrow() const;
 
   // The distinct variables the code reads, in order of first reading.
   std::vector<const Variable*> variables() const;
 
-  enum class Op : std::uint8_t {
-    pushConstant,
-    pushVariable,
-    add,
-    subtract,
-    multiply,
-    floorDivide,
-    modulo,
-    sgn,
-  };
-  struct Instruction {
-    Op op;
-    union {
-      const Int* constant;         // pushConstant
-      const Variable* variable;    // pushVariable
-      const void* none = nullptr;  // the operations
-    };
-  };
+  using Op = PostfixOp;
+  using Instruction = PostfixInstruction;
 
  private:
   std::vector<Instruction> instructions_;
   std::uint32_t maxDepth_ = 0;  // the most values on the stack at once
+  MachineCode machine_;
 };
 
 }  // namespace tarn

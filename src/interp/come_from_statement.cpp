@@ -18,6 +18,14 @@ std::string ComeFromStatement::bodyText() const {
 }
 
 void ComeFromStatement::validate() {
+  std::int64_t small;
+  if (code_.evaluateSmall(small)) [[likely]] {
+    std::int32_t index = program_->findSmallLabel(small);
+    if (index != namedLabel_) program_->nameLabel(*this, index);
+    if (index < 0) [[unlikely]]
+      throw ProgramRuntimeException("No statement with label " + Int::fromLong(small).toString());
+    return;
+  }
   Int value;
   if (code_.evaluate(value) != nullptr) return;  // a variable without a value: not checked
   std::int32_t index = program_->findLabel(value);

@@ -24,6 +24,34 @@ Variable& Program::addVariable(std::string name) {
 void Program::sortLabels() {
   std::sort(labels_.begin(), labels_.end(),
             [](const Int& a, const Int& b) { return a.compare(b) < 0; });
+  indexSmallLabels();
+}
+
+void Program::indexSmallLabels() {
+  smallLabels_.clear();
+  smallLabelsFrom_ = 0;
+  for (const Int& label : labels_) {
+    if (!label.fitsLong()) {
+      if (smallLabels_.empty()) ++smallLabelsFrom_;
+      continue;
+    }
+    smallLabels_.push_back(label.toLong());
+  }
+  labelTable_.clear();
+  if (smallLabels_.empty()) return;
+  // At most 16 entries a label beyond a base of 64 Ki, so the table stays small beside the
+  // program that defines the labels.
+  constexpr std::uint64_t baseEntries = 1 << 16;
+  auto span = static_cast<std::uint64_t>(smallLabels_.back()) -
+              static_cast<std::uint64_t>(smallLabels_.front());
+  if (span >= baseEntries + 16 * static_cast<std::uint64_t>(smallLabels_.size())) return;
+  labelTableFrom_ = smallLabels_.front();
+  labelTable_.assign(static_cast<std::size_t>(span) + 1, -1);
+  for (std::size_t i = 0; i < smallLabels_.size(); ++i) {
+    auto offset =
+        static_cast<std::uint64_t>(smallLabels_[i]) - static_cast<std::uint64_t>(labelTableFrom_);
+    labelTable_[static_cast<std::size_t>(offset)] = smallLabelsFrom_ + static_cast<std::int32_t>(i);
+  }
 }
 
 std::int32_t Program::findLabel(const Int& value) const noexcept {
@@ -54,6 +82,7 @@ void Program::nameLabel(ComeFromStatement& comeFrom, std::int32_t labelIndex) {
 }
 
 void Program::prepareRun() {
+  indexSmallLabels();
   namedBy_.assign(labels_.size(), {});
   for (ComeFromStatement* comeFrom : comeFroms_) {
     comeFrom->namedLabel_ = -1;

@@ -21,6 +21,7 @@
 // Each statement's constructor links the previous statement to it; an expression must be
 // complete before the statement that holds it is built (the statement compiles it).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -101,6 +102,18 @@ class Program {
 
   // The position of `value` in the sorted labels, or -1; binary search.
   std::int32_t findLabel(const Int& value) const noexcept;
+  // The same for a value that fits in 64 bits: a search over machine integers.
+  std::int32_t findSmallLabel(std::int64_t value) const noexcept {
+    // Unsigned, so that values below the first label wrap round beyond the table's end.
+    auto offset = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(labelTableFrom_);
+    if (offset < labelTable_.size()) return labelTable_[offset];
+    if (!labelTable_.empty()) return -1;
+    auto found = std::lower_bound(smallLabels_.begin(), smallLabels_.end(), value);
+    if (found == smallLabels_.end() || *found != value) return -1;
+    return smallLabelsFrom_ + static_cast<std::int32_t>(found - smallLabels_.begin());
+  }
+  // Rebuilds smallLabels_ from the sorted labels.
+  void indexSmallLabels();
   // Moves the record of which label `comeFrom` names to `labelIndex` (-1: none).
   void nameLabel(ComeFromStatement& comeFrom, std::int32_t labelIndex);
   // Prepares the label indexes and the records of named labels for a run.
@@ -115,6 +128,14 @@ class Program {
   std::vector<ComeFromStatement*> comeFroms_;
   std::vector<Int> labels_;
   std::vector<std::unique_ptr<Expression>> expressions_;
+  // The labels that fit in 64 bits, ascending: a run of labels_ from index smallLabelsFrom_.
+  std::vector<std::int64_t> smallLabels_;
+  std::int32_t smallLabelsFrom_ = 0;
+  // When the small labels lie close together (as they do in written programs), a table from
+  // value - labelTableFrom_ to label index, -1 where there is none: a binary search's
+  // unpredictable branches cost a third of a simple counting loop. Empty when too sparse.
+  std::vector<std::int32_t> labelTable_;
+  std::int64_t labelTableFrom_ = 0;
   // For each label (by index in labels_), the COME FROM statements whose label expression
   // currently has that value. See run() for why this replaces evaluating them all.
   std::vector<std::vector<ComeFromStatement*>> namedBy_;

@@ -1,0 +1,53 @@
+#pragma once
+
+// An expression compiled for evaluation on 64-bit machine integers, the form nearly every
+// evaluation in a loop-bound program takes. Operands that are a variable or a constant are
+// folded into the operation that uses them, so `i + 1` is one instruction and
+// `20 + SGN(n - i)` three, and nothing is built or destroyed per value.
+//
+// It gives up (evaluate returns false) on anything that leaves 64 bits or raises a failure: a
+// constant or a variable's value beyond 64 bits, an overflowing result, a zero divisor, the
+// quotient INT64_MIN // -1, and a variable without a value. Evaluation is pure, so the caller
+// then evaluates again on Int from the start; that path meets every variable in the
+// language's order and so reports the first one without a value, or raises the failure.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "interp/postfix.h"
+
+namespace tarn {
+
+class MachineCode {
+ public:
+  // Unusable: evaluate always gives up.
+  MachineCode() = default;
+  explicit MachineCode(std::span<const PostfixInstruction> postfix);
+
+  bool evaluate(std::int64_t& result) const noexcept;
+
+  // Where an operation finds an operand: popped from the stack, read from a variable, or a
+  // constant held in the instruction.
+  enum class Source : std::uint8_t { stack, variable, constant };
+
+  union Operand {
+    std::int64_t constant;
+    const Variable* variable;
+  };
+  struct Instruction {
+    // binaryCode(op, leftSource, rightSource), sgnCode(source) or loadCode(source).
+    std::uint8_t code;
+    Operand left;   // for sgn and load: the only operand
+    Operand right;  // binary operations only
+  };
+
+  // The machine stack holds this many values; deeper expressions are left to Int.
+  static constexpr std::uint32_t maxDepth = 32;
+
+ private:
+  std::vector<Instruction> instructions_;
+  bool usable_ = false;
+};
+
+}  // namespace tarn
