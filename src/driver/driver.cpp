@@ -79,6 +79,13 @@ int runSteps(std::span<const std::string_view> arguments, const ProcessStreams& 
 
 int runDriver(std::span<const std::string_view> arguments, const ProcessStreams& streams,
               Console& console) {
+  return runReporting(streams, console, [&](OutputStream& output) {
+    return runSteps(arguments, streams, output, console);
+  });
+}
+
+int runReporting(const ProcessStreams& streams, Console& console,
+                 const std::function<int(OutputStream& output)>& steps) {
   std::optional<OutputStream> output;
   auto fail = [&](std::string_view message) {
     // What the program wrote before the failure stays written, ahead of the error line.
@@ -96,7 +103,7 @@ int runDriver(std::span<const std::string_view> arguments, const ProcessStreams&
   int status;
   try {
     output.emplace(streams.output);
-    status = runSteps(arguments, streams, *output, console);
+    status = steps(*output);
     output->flush();
   } catch (const Exception& failure) {
     status = fail(failure.message());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
 #include "driver/console.h"
+#include "driver/output_stream.h"
 
 namespace tarn {
 
@@ -21,6 +23,14 @@ struct ProcessStreams {
 // out.
 int runDriver(std::span<const std::string_view> arguments, const ProcessStreams& streams,
               Console& console);
+
+// What runDriver does around the command itself, for every executable built on this driver:
+// runs `steps` with a buffered stream over the output descriptor, flushes it, and turns any
+// failure that leaves `steps` into one "Error: " line on the error stream, after what the program
+// wrote. The console is closed on every way out. Returns the status from `steps`, or 1 after a
+// reported failure.
+int runReporting(const ProcessStreams& streams, Console& console,
+                 const std::function<int(OutputStream& output)>& steps);
 
 // The process entry point over the real standard streams and terminal.
 int runMain(int argc, char** argv);

@@ -36,7 +36,7 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
     if (operandExpected) {
       switch (token.kind()) {
         case TokenKind::number:
-          operands_.push_back(&program_.make<NumberExpression>(numberLiteralValue(token.text())));
+          operands_.push_back(&program_.make<NumberExpression>(literalValue(token)));
           operandExpected = false;
           break;
         case TokenKind::quoted:
@@ -57,13 +57,13 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
           } else if (const std::optional<Operator> sgn = Operator::tryMake(token.text(), true)) {
             operators_.push_back(*sgn);  // SGN, the only word that can begin an operand
           } else {
-            throw ProgramParseException(token.message("Expected operand, but found "));
+            failAt(token, token.message("Expected operand, but found "));
           }
           break;
         default: {
           // Of the symbols only "(" may begin an operand; there is no unary minus.
           const std::optional<Operator> open = Operator::tryMake(token.text(), true);
-          if (!open) throw ProgramParseException("Expected operand");
+          if (!open) failAt(token, "Expected operand");
           operators_.push_back(*open);
           break;
         }
@@ -79,7 +79,7 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
     if (!op) break;
     if (op->kind() == Operator::bracket) {
       for (;;) {
-        if (operators_.empty()) throw ProgramParseException("Unopened close bracket");
+        if (operators_.empty()) failAt(token, "Unopened close bracket");
         if (operators_.back().kind() == Operator::bracket) {
           operators_.pop_back();
           break;
@@ -101,12 +101,19 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
     // The program ended where an operand was still required. The operator just before the gap
     // is the first one the final reduction would apply; an open bracket there is reported as
     // unterminated, anything else lacks its operand.
+    const Token& end = tokens_[cursor + 1];
     if (!operators_.empty() && operators_.back().kind() == Operator::bracket) {
-      throw ProgramParseException("Unterminated bracket");
+      failAt(end, "Unterminated bracket");
     }
-    throw ProgramParseException("Expected operand, but found end of program");
+    failAt(end, "Expected operand, but found end of program");
   }
-  while (!operators_.empty()) reduce();
+  while (!operators_.empty()) {
+    // An open bracket still here was never closed; the token that ended the expression is
+    // where its close bracket was due.
+    if (operators_.back().kind() == Operator::bracket)
+      failAt(tokens_[cursor + 1], "Unterminated bracket");
+    reduce();
+  }
   assert(operands_.size() == 1 && "parser: one operand left after the final reduction");
   return *operands_.back();
 }

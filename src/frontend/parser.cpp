@@ -24,12 +24,6 @@ constexpr std::int32_t comeKeyword = 2;
 constexpr std::int32_t noteKeyword = 3;
 constexpr std::int32_t tellKeyword = 4;
 
-// The "..., but found <token>" failure; the end marker has no text, so it is named in words.
-[[noreturn]] void throwFound(std::string_view prefix, const Token& token) {
-  if (token.isEnd()) throw ProgramParseException(std::string(prefix) + "end of program");
-  throw ProgramParseException(token.message(prefix));
-}
-
 std::string_view withoutLeadingZeros(std::string_view digits) noexcept {
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   return digits;
@@ -37,8 +31,34 @@ std::string_view withoutLeadingZeros(std::string_view digits) noexcept {
 
 }  // namespace
 
+void Parser::failAt(const Token& token, std::string message) {
+  if (map_) map_->errorOffset = token.offsetIn(source_);
+  throw ProgramParseException(std::move(message));
+}
+
+void Parser::failFound(std::string_view prefix, const Token& token) {
+  if (token.isEnd()) failAt(token, std::string(prefix) + "end of program");
+  failAt(token, token.message(prefix));
+}
+
+Int Parser::literalValue(const Token& token) {
+  try {
+    return numberLiteralValue(token.text());
+  } catch (const IntException&) {
+    if (map_) map_->errorOffset = token.offsetIn(source_);
+    throw;
+  }
+}
+
 void Parser::parse(std::string_view text) {
-  tokenize(text);
+  try {
+    tokenize(text);
+  } catch (const ProgramParseException&) {
+    // The one failure of the tokenizer is a string left open: with no escapes and no closing
+    // quote after it, its opening quote is the last quote of the text.
+    if (map_) map_->errorOffset = source_.rfind('"');
+    throw;
+  }
   parseStatements();
   program_.sortLabels();
 }
@@ -81,13 +101,15 @@ void Parser::parseStatements() {
   Statement* previous = nullptr;
   std::size_t cursor = 0;
   while (!tokens_[cursor].isEnd()) {
+    if (map_) map_->statementOffsets.push_back(tokens_[cursor].offsetIn(source_));
     std::optional<Int> label;
     if (tokens_[cursor].kind() == TokenKind::number) {
-      const std::string_view digits = tokens_[cursor].text();
-      Int value = numberLiteralValue(digits);
+      const Token& labelToken = tokens_[cursor];
+      const std::string_view digits = labelToken.text();
+      Int value = literalValue(labelToken);
       ++cursor;
       if (!labelDigits_.insert(withoutLeadingZeros(digits)).second) {
-        throw ProgramParseException("Duplicate label " + value.toString());
+        failAt(labelToken, "Duplicate label " + value.toString());
       }
       program_.addLabel(value);
       label = std::move(value);
@@ -107,8 +129,7 @@ void Parser::parseStatements() {
         break;
       case askKeyword: {
         const Token& name = tokens_[++cursor];
-        if (name.kind() != TokenKind::lowerWord)
-          throwFound("Expected identifier, but found ", name);
+        if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
         statement = &program_.addStatement<AskStatement>(previous, std::move(label),
                                                          variableNamed(name.text()));
         break;
@@ -117,8 +138,7 @@ void Parser::parseStatements() {
         // The expression, and the variables it names, come before the receiving variable.
         const Expression& expression = parseExpression(cursor);
         const Token& name = tokens_[++cursor];
-        if (name.kind() != TokenKind::lowerWord)
-          throwFound("Expected identifier, but found ", name);
+        if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
         statement = &program_.addStatement<CallStatement>(previous, std::move(label), expression,
                                                           variableNamed(name.text()));
         break;
@@ -126,7 +146,7 @@ void Parser::parseStatements() {
       case comeKeyword: {
         const Token& from = tokens_[++cursor];
         if (from.kind() != TokenKind::upperWord || from.text() != "FROM") {
-          throwFound("Expected FROM, but found ", from);
+          failFound("Expected FROM, but found ", from);
         }
         const Expression& labelExpression = parseExpression(cursor);
         auto& comeFrom = program_.addStatement<ComeFromStatement>(
@@ -146,7 +166,7 @@ void Parser::parseStatements() {
         break;
       }
       default:
-        throwFound("Expected statement keyword, but found ", keyword);
+        failFound("Expected statement keyword, but found ", keyword);
     }
     previous = statement;
     ++cursor;

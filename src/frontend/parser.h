@@ -11,6 +11,7 @@
 //
 // A Parser fills one Program once and is then discarded. The first error ends the parse with a
 // ProgramParseException (or the IntException of a number literal); the Program is then unusable.
+// Given a SourceMap, the parser also records where each statement and the error stand.
 
 #include <cstddef>
 #include <string>
@@ -19,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bigint/int.h"
+#include "frontend/source_map.h"
 #include "frontend/token.h"
 #include "interp/operator.h"
 
@@ -31,7 +34,8 @@ class Variable;
 
 class Parser {
  public:
-  explicit Parser(Program& program) noexcept : program_(program) {}
+  explicit Parser(Program& program, SourceMap* map = nullptr) noexcept
+      : program_(program), map_(map) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -63,12 +67,19 @@ class Parser {
 
   // The table entry for the name, with its Variable created on first use.
   VariableEntry& entryNamed(std::string_view name);
+  // Throws ProgramParseException(message), first noting in the map that it is about `token`.
+  [[noreturn]] void failAt(const Token& token, std::string message);
+  // The "..., but found <token>" failure; the end marker has no text, so it is named in words.
+  [[noreturn]] void failFound(std::string_view prefix, const Token& token);
+  // The value of a number token; a failing literal (a leading zero) is noted in the map.
+  Int literalValue(const Token& token);
   // Applies the operator on top of `operators_` to the top of `operands_`.
   void reduce();
   // Registers the COME FROM just built with each variable its label expression names.
   void registerComeFrom(ComeFromStatement& comeFrom);
 
   Program& program_;
+  SourceMap* map_;  // null unless positions are wanted
   std::string source_;
   std::vector<Token> tokens_;
   std::unordered_map<std::string_view, VariableEntry> variableTable_;

@@ -7,6 +7,7 @@
 // text: it views the source buffer, which the parser keeps alive for as long as its tokens.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,14 @@ class Token {
   TokenKind kind() const noexcept { return kind_; }
   std::string_view text() const noexcept { return text_; }
   bool isEnd() const noexcept { return kind_ == TokenKind::none; }
+  // Where the token begins in `source`, the text it views: the offset of its first byte (of the
+  // opening quote for a string), or source.size() for the end marker. Derived from the view, so
+  // tokens carry no position of their own.
+  std::size_t offsetIn(std::string_view source) const noexcept {
+    if (isEnd()) return source.size();
+    const auto start = static_cast<std::size_t>(text_.data() - source.data());
+    return kind_ == TokenKind::quoted ? start - 1 : start;
+  }
 
   // 0 to 4 for an upperWord spelled exactly as a statement keyword, -1 for anything else.
   std::int32_t keywordIndex() const noexcept;
