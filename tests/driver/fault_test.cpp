@@ -102,6 +102,31 @@ TEST_F(Faults, ReaderThatLeavesAfterOneByte) {
   EXPECT_EQ(result.status, 0);
 }
 
+TEST_F(Faults, StandardStreamsThatCannotBeUsed) {
+  source("hello.tn", "TELL \"hello\" NEXT");
+  source("echo.tn", "ASK a TELL \"[\" a \"]\" NEXT");
+  struct Case {
+    const char* commandLine;
+    const char* out;
+    const char* err;
+    int status;
+  } cases[] = {
+      // No standard output at all, and one that is open for reading only.
+      {"\"$0\" hello >&-", "", "Error: unable to write to stream\n", 1},
+      {"\"$0\" hello 1</dev/null", "", "Error: unable to write to stream\n", 1},
+      // Input that fails to read is the end of input.
+      {"\"$0\" echo </", "[]\n", "", 0},
+      // Without standard error the status still tells.
+      {"\"$0\" missing 2>&-", "", "", 1},
+  };
+  for (const Case& c : cases) {
+    RunResult result = shell(directory(), c.commandLine);
+    EXPECT_EQ(result.out, c.out) << c.commandLine;
+    EXPECT_EQ(result.err, c.err) << c.commandLine;
+    EXPECT_EQ(result.status, c.status) << c.commandLine;
+  }
+}
+
 TEST_F(Faults, SourceWithoutReadPermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
   std::string locked = source("locked.tn", "TELL \"never\" NEXT");
