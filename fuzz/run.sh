@@ -10,10 +10,12 @@ build="$1" target="$2" seconds="$3"
 shift 3
 work="${TARN_FUZZ_WORK:-$(mktemp -d)}/$target"
 mkdir -p "$work/corpus" "$work/findings"
+dictionary=()
 case "$target" in
   int_arithmetic) max_len=1024 ;;
+  frontend | program) max_len=4096 dictionary=(-dict="$here/tarn.dict") ;;
   *) max_len=4096 ;;
 esac
 exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=20 \
-  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/" "$@" \
-  "$work/corpus" "$here/corpus/$target"
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+  "${dictionary[@]}" "$@" "$work/corpus" "$here/corpus/$target"
