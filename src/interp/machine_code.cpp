@@ -156,9 +156,18 @@ MachineCode::MachineCode(std::span<const PostfixInstruction> postfix) {
     instructions_.push_back({loadCode(pending.back().source), pending.back().operand, {}});
   }
   usable_ = true;
+  if (instructions_.size() != 1) return;
+  const Instruction& only = instructions_.front();
+  if (only.code == binaryCode(0, Source::variable, Source::constant)) {
+    stepVariable_ = only.left.variable;
+    step_ = only.right.constant;
+  } else if (only.code == binaryCode(0, Source::constant, Source::variable)) {
+    stepVariable_ = only.right.variable;
+    step_ = only.left.constant;
+  }
 }
 
-bool MachineCode::evaluate(std::int64_t& result) const noexcept {
+bool MachineCode::evaluateInstructions(std::int64_t& result) const noexcept {
   if (!usable_) [[unlikely]]
     return false;
   std::int64_t stack[maxDepth];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interp/postfix.h"
+#include "interp/variable.h"
 
 namespace tarn {
 
@@ -25,7 +26,16 @@ class MachineCode {
   MachineCode() = default;
   explicit MachineCode(std::span<const PostfixInstruction> postfix);
 
-  bool evaluate(std::int64_t& result) const noexcept;
+  bool evaluate(std::int64_t& result) const noexcept {
+    // The commonest expression of all, a counter step such as i + 1, skips the dispatch over
+    // instructions, whose indirect jump was half the time of a loop of such steps.
+    if (stepVariable_ != nullptr) {
+      if (!stepVariable_->isSmall()) [[unlikely]]
+        return false;
+      return !__builtin_add_overflow(stepVariable_->smallValue(), step_, &result);
+    }
+    return evaluateInstructions(result);
+  }
 
   // Where an operation finds an operand: popped from the stack, read from a variable, or a
   // constant held in the instruction.
@@ -46,6 +56,11 @@ class MachineCode {
   static constexpr std::uint32_t maxDepth = 32;
 
  private:
+  bool evaluateInstructions(std::int64_t& result) const noexcept;
+
+  // For the expression variable + constant (or constant + variable): the two operands.
+  const Variable* stepVariable_ = nullptr;
+  std::int64_t step_ = 0;
   std::vector<Instruction> instructions_;
   bool usable_ = false;
 };

@@ -45,8 +45,8 @@ Expected expected(std::int64_t a, const std::string& op, std::int64_t c) {
   return result;
 }
 
-// Every operation on operands around the 32- and 64-bit limits, each operand as a variable
-// stored both ways (machine integer, Int) and as a constant: the value is Int's, and the
+// Every operation on operands around the 32- and 64-bit limits, operands as variables stored
+// both ways (machine integer, Int) and as constants: the value is Int's, and the
 // machine evaluation is taken exactly where it can be.
 TEST(MachineCode, AgreesWithIntAtTheSixtyFourBitLimits) {
   const std::int64_t edges[] = {
@@ -57,20 +57,25 @@ TEST(MachineCode, AgreesWithIntAtTheSixtyFourBitLimits) {
     for (std::int64_t c : edges) {
       for (const char* op : {"+", "-", "*", "//", "MOD"}) {
         Expected want = expected(a, op, c);
-        for (int form = 0; form < 3; ++form) {
+        for (int form = 0; form < 5; ++form) {
           ProgramBuilder b;
           Variable& x = b.var("x");
           Variable& y = b.var("y");
           const Expression* left = &x;
           const Expression* right = &y;
-          if (form == 0) {
-            x.assignSmall(a);
-            y.assignSmall(c);
-          } else if (form == 1) {
+          // 0: variables stored as machine integers, 1: as Int, 2: constants, 3 and 4: one of
+          // each (variable + constant is the one-step shape).
+          if (form == 1 || form == 4) {
             x.assign(Int::fromLong(a));
             y.assign(Int::fromLong(c));
           } else {
+            x.assignSmall(a);
+            y.assignSmall(c);
+          }
+          if (form == 2 || form == 4) {
             left = &b.program().make<NumberExpression>(Int::fromLong(a));
+          }
+          if (form == 2 || form == 3) {
             right = &b.program().make<NumberExpression>(Int::fromLong(c));
           }
           Code code(b.op(*left, op, *right));
