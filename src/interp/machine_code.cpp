@@ -156,7 +156,32 @@ MachineCode::MachineCode(std::span<const PostfixInstruction> postfix) {
     instructions_.push_back({loadCode(pending.back().source), pending.back().operand, {}});
   }
   usable_ = true;
-  if (instructions_.size() != 1) return;
+  recogniseShapes();
+}
+
+void MachineCode::recogniseShapes() noexcept {
+  const std::size_t count = instructions_.size();
+  if (count == 2 || count == 3) {
+    const Instruction& last = instructions_[count - 1];
+    const Instruction& sign = instructions_[count - 2];
+    if (last.code != binaryCode(0, Source::constant, Source::stack)) return;
+    if (count == 2 && sign.code == sgnCode(Source::variable)) {
+      signVariable_ = sign.left.variable;
+    } else if (count == 3 && sign.code == sgnCode(Source::stack)) {
+      const Instruction& difference = instructions_[0];
+      if (difference.code == binaryCode(1, Source::variable, Source::variable)) {
+        signSubtrahendVariable_ = difference.right.variable;
+      } else if (difference.code == binaryCode(1, Source::variable, Source::constant)) {
+        signSubtrahend_ = difference.right.constant;
+      } else {
+        return;
+      }
+      signVariable_ = difference.left.variable;
+    }
+    signBase_ = last.left.constant;
+    return;
+  }
+  if (count != 1) return;
   const Instruction& only = instructions_.front();
   if (only.code == binaryCode(0, Source::variable, Source::constant)) {
     stepVariable_ = only.left.variable;

@@ -34,6 +34,21 @@ class MachineCode {
         return false;
       return !__builtin_add_overflow(stepVariable_->smallValue(), step_, &result);
     }
+    // The loop test of a COME FROM, such as 20 + SGN(n - i) or 90 + SGN(x), likewise.
+    if (signVariable_ != nullptr) {
+      if (!signVariable_->isSmall()) [[unlikely]]
+        return false;
+      std::int64_t subtrahend = signSubtrahend_;
+      if (signSubtrahendVariable_ != nullptr) {
+        if (!signSubtrahendVariable_->isSmall()) [[unlikely]]
+          return false;
+        subtrahend = signSubtrahendVariable_->smallValue();
+      }
+      std::int64_t difference;
+      if (__builtin_sub_overflow(signVariable_->smallValue(), subtrahend, &difference)) [[unlikely]]
+        return false;
+      return !__builtin_add_overflow(signBase_, (difference > 0) - (difference < 0), &result);
+    }
     return evaluateInstructions(result);
   }
 
@@ -57,10 +72,17 @@ class MachineCode {
 
  private:
   bool evaluateInstructions(std::int64_t& result) const noexcept;
+  void recogniseShapes() noexcept;
 
   // For the expression variable + constant (or constant + variable): the two operands.
   const Variable* stepVariable_ = nullptr;
   std::int64_t step_ = 0;
+  // For constant + SGN(variable - subtrahend), the subtrahend a variable or a constant (0 for
+  // constant + SGN(variable)).
+  const Variable* signVariable_ = nullptr;
+  const Variable* signSubtrahendVariable_ = nullptr;
+  std::int64_t signSubtrahend_ = 0;
+  std::int64_t signBase_ = 0;
   std::vector<Instruction> instructions_;
   bool usable_ = false;
 };

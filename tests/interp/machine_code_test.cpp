@@ -118,6 +118,11 @@ TEST(MachineCode, NestedShapesKeepOperandOrder) {
       {&b.op(b.op(p, "*", b.num(3)), "//", b.op(b.num(0), "-", q)), 42},
       {&b.op(b.op(p, "+", q), "MOD", b.op(q, "-", b.num(1))), -3},
       {&b.op(b.num(20), "+", b.sgn(b.op(q, "-", p))), 19},
+      {&b.op(b.num(90), "+", b.sgn(p)), 91},
+      {&b.op(b.num(30), "+", b.sgn(b.op(p, "-", b.num(100)))), 30},
+      {&b.op(b.num(30), "+", b.sgn(b.op(p, "-", b.num(101)))), 29},
+      {&b.op(b.num(30), "-", b.sgn(b.op(p, "-", q))), 29},
+      {&b.op(b.num(30), "+", b.sgn(b.op(b.num(1), "-", q))), 31},
       {&b.op(b.num(40), "+", b.op(b.sgn(b.op(p, "MOD", q)), "*", b.sgn(b.op(b.num(1), "-", q)))),
        39},
       {&b.sgn(q), -1},
@@ -162,6 +167,21 @@ TEST(MachineCode, MixedSizesAndMissingVariables) {
   s.assign(twoTo64);
   EXPECT_FALSE(s.isSmall());
   EXPECT_TRUE(sum.evaluate().equals(Int(1).subtract(twoTo64).add(twoTo64.add(twoTo64))));
+
+  // The loop test shape gives up where the difference or the sum leaves 64 bits.
+  Variable& m = b.var("m");
+  m.assignSmall(int64Min);
+  s.assignSmall(1);
+  const Expression& test = b.op(b.num(20), "+", b.sgn(b.op(m, "-", s)));
+  EXPECT_FALSE(Code(test).evaluateSmall(small));
+  EXPECT_TRUE(test.evaluate().equals(Int(19)));
+  const Expression& edge = b.program().make<NumberExpression>(Int::fromLong(int64Max));
+  const Expression& top = b.op(edge, "+", b.sgn(b.op(s, "-", b.num(0))));
+  EXPECT_FALSE(Code(top).evaluateSmall(small));
+  EXPECT_TRUE(top.evaluate().equals(Int::fromLong(int64Max).add(Int(1))));
+  m.assign(twoTo64);
+  EXPECT_FALSE(Code(b.op(b.num(20), "+", b.sgn(m))).evaluateSmall(small));
+  EXPECT_TRUE(b.op(b.num(20), "+", b.sgn(m)).evaluate().equals(Int(21)));
 
   // u + (big * s): the right operand first, and in it s before big; with s beyond 64 bits and
   // u and w missing, the first missing one in that order is named.
