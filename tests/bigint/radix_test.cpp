@@ -364,3 +364,57 @@ TEST(RadixTest, PrefixedTextAgainstGmp) {
 
 }  // namespace
 }  // namespace tarn::radix
+
+namespace tarn::radix {
+namespace {
+
+// Long decimal numbers take the split conversions; their sizes cross every split level up to
+// about 20000 decimal digits. The shapes include the powers 10^(19 * 2^k) that the splits divide
+// by, and the numbers just below and above them, whose lower halves are all nines or all zeros.
+TEST(RadixTest, LongDecimalAgainstGmp) {
+  std::mt19937_64 random(9001);
+  std::vector<std::vector<Digit>> cases;
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    const std::size_t length = 1 + random() % (iteration < 20 ? 200 : 2100);
+    std::vector<Digit> m(length);
+    const int shape = static_cast<int>(random() % 3);
+    for (Digit& d : m) {
+      const std::uint64_t r = random();
+      d = shape == 0 || r % 4 != 0 ? static_cast<Digit>(r >> 32) : (r % 8 == 0 ? 0 : digitMax);
+    }
+    if (m.back() == 0) m.back() = 1;
+    cases.push_back(m);
+  }
+  for (unsigned long exponent : {19ul, 38ul, 76ul, 152ul, 304ul, 608ul, 1216ul, 2432ul, 4864ul,
+                                 9728ul, 19456ul, 1000ul, 10000ul}) {
+    Mpz power;
+    mpz_ui_pow_ui(power.get(), 10, exponent);
+    for (int delta : {-1, 0, 1}) {
+      Mpz value;
+      if (delta < 0) {
+        mpz_sub_ui(value.get(), power.get(), 1);
+      } else {
+        mpz_add_ui(value.get(), power.get(), static_cast<unsigned long>(delta));
+      }
+      cases.push_back(value.digits());
+    }
+  }
+  for (const std::vector<Digit>& m : cases) {
+    const Mpz expected(m);
+    const std::string plain = expected.text(10);
+    const std::string text = toRadixText(m.data(), m.size(), 10, 0);
+    ASSERT_EQ(text, plain) << m.size() << " digits";
+    ASSERT_EQ(fromRadixText(text, 10), m) << text.size() << " characters";
+    const auto group = static_cast<std::uint32_t>(1 + random() % 12);
+    const std::string separated = toRadixText(m.data(), m.size(), 10, group);
+    ASSERT_EQ(separated, grouped(plain, group));
+    ASSERT_EQ(fromRadixText(separated, 10), m);
+    // Leading zeros and stray separators in long text.
+    std::string padded = std::string(random() % 40, '0') + plain;
+    padded.insert(random() % padded.size(), "__");
+    ASSERT_EQ(fromRadixText(padded, 10), m) << padded.size() << " characters";
+  }
+}
+
+}  // namespace
+}  // namespace tarn::radix
