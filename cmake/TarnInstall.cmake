@@ -1,5 +1,6 @@
-# Install rules: the interpreter, its manual page, the documentation with the worked examples,
-# the editor files, and the integer library as a CMake package, so that another project can
+# Install rules: the interpreter and tarn-trace, their manual pages, the documentation with the
+# worked examples, the editor files, and the integer library as a CMake package, so that another
+# project can
 #   find_package(tarn 1.0 REQUIRED)
 #   target_link_libraries(app PRIVATE tarn::bigint)
 # and write #include "bigint/int.h".
@@ -10,7 +11,11 @@ set(TARN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tarn)
 if(TARGET tarn)
   install(TARGETS tarn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/tarn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET tarn-trace)
+  install(TARGETS tarn-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/tarn.1 ${PROJECT_SOURCE_DIR}/docs/tarn-trace.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The language guide's worked programs and the showcase programs share one folder, so the
