@@ -278,7 +278,6 @@ class Int final {
   Int subtractUintSlow(std::uint32_t n) const;
   Int multiplySlow(const Int& y) const;
   Int multiplyUintSlow(std::uint32_t n) const;
-  Int multiplyMagnitudes(const Int& y) const;
   static Int divModSlow(const Int& x, const Int& y, Int& remainder, Rounding rounding);
   [[noreturn]] static void throwDivideByZero(Int& remainder);
 

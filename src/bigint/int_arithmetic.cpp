@@ -9,6 +9,7 @@
 #include "bigint/check.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
+#include "bigint/magnitude.h"
 #include "bigint/multiply.h"
 
 namespace tarn {
@@ -148,28 +149,39 @@ Int Int::subtractUintSlow(std::uint32_t n) const {
 
 Int Int::multiplySlow(const Int& y) const {
   checkOperands(y);
-  const bool negative = isNegative() != y.isNegative();
-  Int product =
-      (isNegative() ? negate() : *this).multiplyMagnitudes(y.isNegative() ? y.negate() : y);
-  if (negative) product = product.negate();
+  // On magnitudes: read in place when not negative, negated into the views' own buffers
+  // otherwise (no negated Int is built); the product's sign is applied in its own array.
+  const MagnitudeView x(*this);
+  const MagnitudeView z(y);
+  const bool receiverLong = size_ >= y.size_;
+  const MagnitudeView& longer = receiverLong ? x : z;
+  const MagnitudeView& shorter = receiverLong ? z : x;
+  const std::size_t la = longer.length();
+  const std::size_t lb = shorter.length();
+  if (lb == 0) return zero;
+  Int product;
+  if (lb == 1) {
+    // A one-digit factor: a single digit pass, never the multi-digit algorithms. It gives the
+    // digits the small-factor recipes give (the product is unique), and for the factor 1 of two
+    // non-negative operands it is the longer operand itself.
+    const Digit w = shorter.digits()[0];
+    if (w == 1 && !x.negative() && !z.negative()) return receiverLong ? *this : y;
+    product = withLength(static_cast<std::uint32_t>(la + 2));
+    Digit* r = product.mutableDigits();
+    r[la] = lowlevel::mulWord(r, longer.digits(), w, la);
+  } else {
+    // withLength's array is zero, as the product routines require; the top digit stays 0 as the
+    // sign digit.
+    product = withLength(static_cast<std::uint32_t>(la + lb + 1));
+    multiply::multiplyDispatch(product.mutableDigits(), longer.digits(), la, shorter.digits(), lb);
+  }
+  if (x.negative() != z.negative()) {
+    product.negateOwned();
+  } else {
+    product.normalize();
+  }
   product.checkNormal();
   return product;
-}
-
-// this * y for this, y >= 0.
-Int Int::multiplyMagnitudes(const Int& y) const {
-  const bool receiverLong = size_ >= y.size_;
-  const Int& longer = receiverLong ? *this : y;
-  const Int& shorter = receiverLong ? y : *this;
-  // A non-negative two-digit value is one digit and a sign: a single digit pass, never the
-  // multi-digit algorithms.
-  if (shorter.size_ == 2) return longer.multiplyUint(shorter.digits()[0]);
-  const std::uint32_t length = longer.size_ + shorter.size_ - 1;
-  Int result = withLength(length);
-  multiply::multiplyDigits(result.mutableDigits(), length - 1, longer.digits(), longer.size_ - 1,
-                           shorter.digits(), shorter.size_ - 1);
-  result.normalize();
-  return result;
 }
 
 Int Int::multiplyUintSlow(std::uint32_t n) const {

@@ -8,6 +8,7 @@
 #include "bigint/check.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
+#include "bigint/magnitude.h"
 
 namespace tarn {
 
@@ -20,11 +21,10 @@ void Int::throwDivideByZero(Int& remainder) {
 
 namespace {
 
-// -1, 0 or +1 for a against b, both non-negative and in normal form: a longer array is the larger
-// value, and arrays of equal length compare digit by digit from the top.
-int compareMagnitudes(const Int& a, const Int& b) noexcept {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return lowlevel::compareDigits(a.digits(), b.digits(), a.size());
+// -1, 0 or +1 for the magnitudes a against b (significant lengths, no high zero digits).
+int compareMagnitudes(const MagnitudeView& a, const MagnitudeView& b) noexcept {
+  if (a.length() != b.length()) return a.length() < b.length() ? -1 : 1;
+  return lowlevel::compareDigits(a.digits(), b.digits(), a.length());
 }
 
 }  // namespace
@@ -33,10 +33,11 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
   x.checkOperands(y);
   if (y.isZero()) [[unlikely]]
     throwDivideByZero(remainder);
-  const bool xNegative = x.isNegative();
-  const bool yNegative = y.isNegative();
-  const Int xMagnitude = xNegative ? x.negate() : x;
-  const Int yMagnitude = yNegative ? y.negate() : y;
+  // Magnitudes read in place when not negative, negated into the views' buffers otherwise.
+  const MagnitudeView xMagnitude(x);
+  const MagnitudeView yMagnitude(y);
+  const bool xNegative = xMagnitude.negative();
+  const bool yNegative = yMagnitude.negative();
 
   Int quotient;
   Int rest;
@@ -46,18 +47,19 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
     rest = x;
   } else {
     const Digit* u = xMagnitude.digits();
-    const std::uint32_t uLength = xMagnitude.size_ - 1;
-    if (xMagnitude.size_ <= 5) {
+    const std::size_t uLength = xMagnitude.length();
+    const std::size_t vLength = yMagnitude.length();
+    if (uLength <= 4) {
       // Both magnitudes are below 2^128 (|y| <= |x|): one machine division, 64-bit when the
       // dividend allows.
-      const auto wide = [](const Int& v) {
+      const auto wide = [](const MagnitudeView& v) {
         UInt128 w = 0;
-        for (std::uint32_t i = v.size_ - 1; i-- > 0;) w = (w << digitBits) | v.digits()[i];
+        for (std::size_t i = v.length(); i-- > 0;) w = (w << digitBits) | v.digits()[i];
         return w;
       };
       const UInt128 a = wide(xMagnitude);
       const UInt128 b = wide(yMagnitude);
-      if (xMagnitude.size_ <= 3) {
+      if (uLength <= 2) {
         quotient = fromUlong(static_cast<std::uint64_t>(a) / static_cast<std::uint64_t>(b));
         rest = fromUlong(static_cast<std::uint64_t>(a) % static_cast<std::uint64_t>(b));
       } else {
@@ -70,16 +72,15 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
         quotient = build(a / b);
         rest = build(a % b);
       }
-    } else if (yMagnitude.size_ == 2) {
+    } else if (vLength == 1) {
       // A one-digit divisor: a single pass from the top, no scratch.
-      quotient = withLength(xMagnitude.size_);
+      quotient = withLength(static_cast<std::uint32_t>(uLength + 1));
       const Digit r =
           lowlevel::divWord(quotient.mutableDigits(), u, yMagnitude.digits()[0], uLength);
       rest = Int(r);
     } else {
-      const std::uint32_t vLength = yMagnitude.size_ - 1;
-      quotient = withLength(uLength - vLength + 2);
-      rest = withLength(vLength + 1);
+      quotient = withLength(static_cast<std::uint32_t>(uLength - vLength + 2));
+      rest = withLength(static_cast<std::uint32_t>(vLength + 1));
       lowlevel::divModDigits(quotient.mutableDigits(), uLength - vLength + 1, rest.mutableDigits(),
                              vLength, u, uLength, yMagnitude.digits(), vLength);
       rest.normalize();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bigint/check.h"
+#include "bigint/wipe.h"
 
 // Fast paths: x86-64 inline assembly for the carry chains and the 64-bit product, 128-bit
 // intermediates for two digits at a time. TARN_BIGINT_PORTABLE switches both off (the portable
@@ -25,7 +26,7 @@
 
 // Implementation notes.
 //
-// The routines are specified digit by digit (32-bit digits, 64-bit intermediate values). On a
+// The routines are defined digit by digit (32-bit digits, 64-bit intermediate values). On a
 // little-endian machine two adjacent digits read as one 64-bit word are exactly the number they
 // stand for, so the hot loops below take two digits at a time: 64-bit words with a hardware carry
 // chain for additions and subtractions, and 64 x 32 -> 96-bit products (through a 128-bit
@@ -54,7 +55,9 @@ inline std::uint64_t load64(const Digit* p) noexcept {
   return x;
 }
 
-inline void store64(Digit* p, std::uint64_t x) noexcept { std::memcpy(p, &x, sizeof x); }
+inline void store64(Digit* p, std::uint64_t x) noexcept {
+  std::memcpy(p, &x, sizeof x);
+}
 
 #if TARN_LOWLEVEL_U128
 // The full 128-bit product of two 64-bit words, high word through `high`. On x86-64 it is one
@@ -85,43 +88,41 @@ inline void copyTail(Digit* r, const Digit* a, std::size_t i, std::size_t n) noe
 // much. Each round reads its four words of both operands before it writes any, so the result
 // may be the very same array as an operand. `words` may be zero. Returns the carry (borrow) out.
 // OP is "adc" or "sbb".
-#define TARN_LOWLEVEL_CARRY_LOOP(OP)                                          \
-  "bt $0, %k[c]\n\t"          /* carry flag = carry in */                    \
-  "jrcxz 2f\n\t"                                                             \
-  "1:\n\t"                    /* four words per round */                     \
-  "mov (%[a]), %[t0]\n\t"                                                    \
-  "mov 8(%[a]), %[t1]\n\t"                                                   \
-  "mov 16(%[a]), %[t2]\n\t"                                                  \
-  "mov 24(%[a]), %[t3]\n\t"                                                  \
-  OP " (%[b]), %[t0]\n\t"                                                    \
-  OP " 8(%[b]), %[t1]\n\t"                                                   \
-  OP " 16(%[b]), %[t2]\n\t"                                                  \
-  OP " 24(%[b]), %[t3]\n\t"                                                  \
-  "mov %[t0], (%[r])\n\t"                                                    \
-  "mov %[t1], 8(%[r])\n\t"                                                   \
-  "mov %[t2], 16(%[r])\n\t"                                                  \
-  "mov %[t3], 24(%[r])\n\t"                                                  \
-  "lea 32(%[a]), %[a]\n\t"                                                   \
-  "lea 32(%[b]), %[b]\n\t"                                                   \
-  "lea 32(%[r]), %[r]\n\t"                                                   \
-  "dec %%rcx\n\t"                                                            \
-  "jnz 1b\n\t"                                                               \
-  "2:\n\t"                    /* the remaining zero to three words */        \
-  "mov %[rest], %%rcx\n\t"                                                   \
-  "jrcxz 4f\n\t"                                                             \
-  "3:\n\t"                                                                   \
-  "mov (%[a]), %[t0]\n\t"                                                    \
-  OP " (%[b]), %[t0]\n\t"                                                    \
-  "mov %[t0], (%[r])\n\t"                                                    \
-  "lea 8(%[a]), %[a]\n\t"                                                    \
-  "lea 8(%[b]), %[b]\n\t"                                                    \
-  "lea 8(%[r]), %[r]\n\t"                                                    \
-  "dec %%rcx\n\t"                                                            \
-  "jnz 3b\n\t"                                                               \
-  "4:\n\t"                                                                   \
-  "setc %b[c]\n\t"            /* carry out */
+#define TARN_LOWLEVEL_CARRY_LOOP(OP)                                            \
+  "bt $0, %k[c]\n\t" /* carry flag = carry in */                                \
+  "jrcxz 2f\n\t"                                                                \
+  "1:\n\t" /* four words per round */                                           \
+  "mov (%[a]), %[t0]\n\t"                                                       \
+  "mov 8(%[a]), %[t1]\n\t"                                                      \
+  "mov 16(%[a]), %[t2]\n\t"                                                     \
+  "mov 24(%[a]), %[t3]\n\t" OP " (%[b]), %[t0]\n\t" OP " 8(%[b]), %[t1]\n\t" OP \
+  " 16(%[b]), %[t2]\n\t" OP                                                     \
+  " 24(%[b]), %[t3]\n\t"                                                        \
+  "mov %[t0], (%[r])\n\t"                                                       \
+  "mov %[t1], 8(%[r])\n\t"                                                      \
+  "mov %[t2], 16(%[r])\n\t"                                                     \
+  "mov %[t3], 24(%[r])\n\t"                                                     \
+  "lea 32(%[a]), %[a]\n\t"                                                      \
+  "lea 32(%[b]), %[b]\n\t"                                                      \
+  "lea 32(%[r]), %[r]\n\t"                                                      \
+  "dec %%rcx\n\t"                                                               \
+  "jnz 1b\n\t"                                                                  \
+  "2:\n\t" /* the remaining zero to three words */                              \
+  "mov %[rest], %%rcx\n\t"                                                      \
+  "jrcxz 4f\n\t"                                                                \
+  "3:\n\t"                                                                      \
+  "mov (%[a]), %[t0]\n\t" OP                                                    \
+  " (%[b]), %[t0]\n\t"                                                          \
+  "mov %[t0], (%[r])\n\t"                                                       \
+  "lea 8(%[a]), %[a]\n\t"                                                       \
+  "lea 8(%[b]), %[b]\n\t"                                                       \
+  "lea 8(%[r]), %[r]\n\t"                                                       \
+  "dec %%rcx\n\t"                                                               \
+  "jnz 3b\n\t"                                                                  \
+  "4:\n\t"                                                                      \
+  "setc %b[c]\n\t" /* carry out */
 
-#define TARN_LOWLEVEL_CARRY_OPERANDS                                                  \
+#define TARN_LOWLEVEL_CARRY_OPERANDS                                      \
   : [r] "+r"(r), [a] "+r"(a), [b] "+r"(b), "+c"(groups), [c] "+r"(carry),            \
     [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3)                    \
   : [rest] "r"(rest)                                                                  \
@@ -173,7 +174,8 @@ Digit addFill(Digit* r, const Digit* a, Digit fill, Digit carryIn, std::size_t n
   TARN_CHECK("lowlevel", fill == 0 || carryIn <= 1);
   if (n == 0) return 0;
   // With fill 0 the carry dies out (after which the digits are copied); with fill 0xFFFFFFFF a
-  // carry of 1 stays 1 for good (a[i] + 0xFFFFFFFF + 1 = a[i] + 2^32), so again only a copy is left.
+  // carry of 1 stays 1 for good (a[i] + 0xFFFFFFFF + 1 = a[i] + 2^32), so again only a copy is
+  // left.
   const Digit settled = fill == 0 ? 0 : 1;
   DoubleDigit carry = carryIn;
   std::size_t i = 0;
@@ -590,6 +592,214 @@ class Scratch {
 
 }  // namespace
 
+#if TARN_LOWLEVEL_U128
+namespace {
+
+// Long division on 64-bit words (two digits each), for little-endian machines with 128-bit
+// intermediates. It is Knuth's Algorithm D with one quotient word per step, and each estimate is
+// the quotient of the window's top three words by the divisor's top two, formed with a
+// precomputed reciprocal (Moller and Granlund, "Improved division by invariant integers", 2011:
+// the 3-by-2 division and its reciprocal). That estimate is never too low and at most one too
+// high, so a step is one fused multiply-subtract pass over the divisor and, rarely, one
+// add-back. A quarter of the digit products of the digit-by-digit form, and no correction loop.
+// Quotient and remainder are unique, so the results are those of the digit-by-digit form.
+
+// The reciprocal floor((2^128 - 1) / d) - 2^64 of a normalised word d (top bit set).
+inline std::uint64_t reciprocalWord(std::uint64_t d) noexcept {
+  return static_cast<std::uint64_t>(((static_cast<U128>(~d) << 64) | ~std::uint64_t{0}) / d);
+}
+
+// The reciprocal floor((2^192 - 1) / (d1, d0)) - 2^64 for the 3-by-2 division.
+std::uint64_t reciprocal3by2(std::uint64_t d1, std::uint64_t d0) noexcept {
+  std::uint64_t v = reciprocalWord(d1);
+  std::uint64_t p = d1 * v;
+  p += d0;
+  if (p < d0) {
+    --v;
+    if (p >= d1) {
+      --v;
+      p -= d1;
+    }
+    p -= d1;
+  }
+  const U128 t = static_cast<U128>(v) * d0;
+  const auto t1 = static_cast<std::uint64_t>(t >> 64);
+  const auto t0 = static_cast<std::uint64_t>(t);
+  p += t1;
+  if (p < t1) {
+    --v;
+    if (p > d1 || (p == d1 && t0 >= d0)) --v;
+  }
+  return v;
+}
+
+// The quotient of (u2, u1, u0) by (d1, d0), which requires (u2, u1) < (d1, d0).
+inline std::uint64_t divide3by2(std::uint64_t u2, std::uint64_t u1, std::uint64_t u0,
+                                std::uint64_t d1, std::uint64_t d0, std::uint64_t v) noexcept {
+  const U128 q = static_cast<U128>(v) * u2 + ((static_cast<U128>(u2) << 64) | u1);
+  auto q1 = static_cast<std::uint64_t>(q >> 64);
+  const auto q0 = static_cast<std::uint64_t>(q);
+  const std::uint64_t r1 = u1 - q1 * d1;
+  const U128 d = (static_cast<U128>(d1) << 64) | d0;
+  U128 r = ((static_cast<U128>(r1) << 64) | u0) - d - static_cast<U128>(d0) * q1;
+  ++q1;
+  if (static_cast<std::uint64_t>(r >> 64) >= q0) {
+    --q1;
+    r += d;
+  }
+  if (r >= d) [[unlikely]]
+    ++q1;
+  return q1;
+}
+
+// u[0..n-1] -= v * w over 64-bit words; returns the word to subtract from u[n].
+inline std::uint64_t subMulWords(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
+                                 std::size_t n) noexcept {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t hi;
+    std::uint64_t lo = mul64(v[i], w, hi);
+    lo += carry;
+    hi += lo < carry ? 1 : 0;
+    const std::uint64_t x = u[i];
+    u[i] = x - lo;
+    carry = hi + (x < lo ? 1 : 0);
+  }
+  return carry;
+}
+
+// u[0..n-1] += v[0..n-1]; returns the carry.
+inline std::uint64_t addWordsBack(std::uint64_t* u, const std::uint64_t* v,
+                                  std::size_t n) noexcept {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const U128 t = static_cast<U128>(u[i]) + v[i] + carry;
+    u[i] = static_cast<std::uint64_t>(t);
+    carry = static_cast<std::uint64_t>(t >> 64);
+  }
+  return carry;
+}
+
+// Digit-array a (n digits) as `words` 64-bit words shifted left by s bits (0 <= s <= 63) into
+// r; returns the bits shifted out of the top.
+std::uint64_t loadShiftedWords(std::uint64_t* r, const Digit* a, std::size_t n, unsigned s,
+                               std::size_t words) noexcept {
+  std::uint64_t previous = 0;
+  for (std::size_t k = 0; k < words; ++k) {
+    const std::uint64_t low = 2 * k < n ? a[2 * k] : 0;
+    const std::uint64_t high = 2 * k + 1 < n ? a[2 * k + 1] : 0;
+    const std::uint64_t x = low | (high << 32);
+    r[k] = s == 0 ? x : (x << s) | (previous >> (64 - s));
+    previous = x;
+  }
+  return s == 0 ? 0 : previous >> (64 - s);
+}
+
+// The word array used by the long division: on the stack for small operands, cleared when
+// given up.
+class WordScratch {
+ public:
+  explicit WordScratch(std::size_t n) : size_(n) {
+    if (n <= local_.size()) {
+      data_ = local_.data();
+    } else {
+      heap_ = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+      data_ = heap_.get();
+    }
+  }
+  ~WordScratch() { wipeBytes(data_, size_ * sizeof(std::uint64_t)); }
+  WordScratch(const WordScratch&) = delete;
+  WordScratch& operator=(const WordScratch&) = delete;
+  std::uint64_t* data() noexcept { return data_; }
+
+ private:
+  std::size_t size_;
+  std::uint64_t* data_;
+  std::unique_ptr<std::uint64_t[]> heap_;
+  std::array<std::uint64_t, 128> local_;
+};
+
+void divModWords(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                 const Digit* v, std::size_t vLength) {
+  const std::size_t uWords = (uLength + 1) / 2;
+  const std::size_t n = (vLength + 1) / 2;
+  WordScratch scratch(uWords + 1 + n);
+  std::uint64_t* const U = scratch.data();
+  std::uint64_t* const V = U + uWords + 1;
+
+  // Normalise: the divisor's top word gets its top bit set; U gains one word on top.
+  const std::uint64_t vTop = (vLength % 2 == 0 ? std::uint64_t{v[vLength - 1]} << 32 : 0) |
+                             (vLength % 2 == 0 ? v[vLength - 2] : v[vLength - 1]);
+  const auto s = static_cast<unsigned>(std::countl_zero(vTop));
+  loadShiftedWords(V, v, vLength, s, n);
+  U[uWords] = loadShiftedWords(U, u, uLength, s, uWords);
+
+  zeroDigits(q, qLength);
+  const auto putQuotient = [q, qLength](std::size_t j, std::uint64_t word) {
+    if (2 * j < qLength) q[2 * j] = static_cast<Digit>(word);
+    if (2 * j + 1 < qLength) q[2 * j + 1] = static_cast<Digit>(word >> 32);
+    TARN_CHECK("lowlevel", 2 * j + 1 < qLength || (word >> 32) == 0);
+    TARN_CHECK("lowlevel", 2 * j < qLength || word == 0);
+  };
+
+  const std::uint64_t d1 = V[n - 1];
+  if (n == 1) {
+    // A one-word divisor: the 2-by-1 division with its reciprocal, word by word from the top.
+    const std::uint64_t inverse = reciprocalWord(d1);
+    std::uint64_t r = U[uWords];
+    for (std::size_t j = uWords; j-- > 0;) {
+      const U128 p = static_cast<U128>(inverse) * r + ((static_cast<U128>(r) << 64) | U[j]);
+      std::uint64_t q1 = static_cast<std::uint64_t>(p >> 64) + 1;
+      std::uint64_t rest = U[j] - q1 * d1;
+      if (rest > static_cast<std::uint64_t>(p)) {
+        --q1;
+        rest += d1;
+      }
+      if (rest >= d1) [[unlikely]] {
+        ++q1;
+        rest -= d1;
+      }
+      r = rest;
+      putQuotient(j, q1);
+    }
+    U[0] = r;
+  } else {
+    const std::uint64_t d0 = V[n - 2];
+    const std::uint64_t inverse = reciprocal3by2(d1, d0);
+    for (std::size_t j = uWords + 1 - n; j-- > 0;) {
+      std::uint64_t* const window = U + j;  // n + 1 words, below V * 2^64
+      const std::uint64_t u2 = window[n];
+      const std::uint64_t u1 = window[n - 1];
+      // With (u2, u1) = (d1, d0) the quotient word is 2^64 - 1 exactly.
+      const std::uint64_t estimate = (u2 == d1 && u1 == d0)
+                                         ? ~std::uint64_t{0}
+                                         : divide3by2(u2, u1, window[n - 2], d1, d0, inverse);
+      std::uint64_t word = estimate;
+      const std::uint64_t high = subMulWords(window, V, estimate, n);
+      if (high > window[n]) [[unlikely]] {
+        // One too high: add the divisor back once.
+        --word;
+        window[n] = window[n] - high + addWordsBack(window, V, n);
+      } else {
+        window[n] -= high;
+      }
+      TARN_CHECK("lowlevel", window[n] == 0);
+      putQuotient(j, word);
+    }
+  }
+
+  // The remainder, shifted back, as digits.
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint64_t above = k + 1 < n ? U[k + 1] : 0;
+    const std::uint64_t x = s == 0 ? U[k] : (U[k] >> s) | (above << (64 - s));
+    if (2 * k < vLength) rem[2 * k] = static_cast<Digit>(x);
+    if (2 * k + 1 < vLength) rem[2 * k + 1] = static_cast<Digit>(x >> 32);
+  }
+}
+
+}  // namespace
+#endif
+
 void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
                   std::size_t uLength, const Digit* v, std::size_t vLength) {
   TARN_CHECK("lowlevel", vLength >= 1);
@@ -599,9 +809,15 @@ void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLeng
   TARN_CHECK("lowlevel", remLength >= vLength);
   TARN_CHECK("lowlevel", v[vLength - 1] != 0);
   (void)remLength;
+#if TARN_LOWLEVEL_U128
+  if constexpr (haveU128) {
+    divModWords(q, qLength, rem, u, uLength, v, vLength);
+    return;
+  }
+#endif
 
   // 1. Three zeroed scratch arrays in one block: U (uLength + vLength + 1), V (vLength),
-  //    T (vLength + 1). T is the product row of the specification; here the product and its
+  //    T (vLength + 1). T is the product row of the textbook form; here the product and its
   //    subtraction are fused (subMulWord), so T stays zero, but the block keeps its layout.
   const std::size_t uSize = uLength + vLength + 1;
   Scratch scratch(uSize + vLength + vLength + 1);
@@ -634,11 +850,11 @@ void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLeng
       // two-digit estimate is often off by two or three, each costing a correction pass.
       const U128 high = (static_cast<U128>(window[vLength]) << 64) |
                         (static_cast<U128>(window[vLength - 1]) << 32) | window[vLength - 2];
-      estimate = static_cast<Digit>(top2 == ~std::uint64_t{0} ? high >> 64
-                                                               : high / (U128{top2} + 1));
+      estimate =
+          static_cast<Digit>(top2 == ~std::uint64_t{0} ? high >> 64 : high / (U128{top2} + 1));
     } else
 #endif
-    if (top == digitMax) {
+        if (top == digitMax) {
       estimate = window[vLength];
     } else {
       const DoubleDigit high = (DoubleDigit{window[vLength]} << 32) | window[vLength - 1];

@@ -65,7 +65,8 @@ Digit divWord(Digit* q, const Digit* a, Digit d, std::size_t n) noexcept;
 Digit shiftLeftBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexcept;
 Digit shiftRightBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexcept;
 
-// Long division of u by v (Knuth's Algorithm D with an estimate that is never too high):
+// Long division of u by v (Knuth's Algorithm D; on 64-bit words where the machine has 128-bit
+// intermediates):
 // writes the quotient into q (qLength digits) and the remainder into the first vLength digits
 // of rem. Requires uLength >= vLength >= 1, v[vLength-1] != 0,
 // uLength - vLength + 1 <= qLength <= uLength + 1 and remLength >= vLength.

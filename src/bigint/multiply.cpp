@@ -13,9 +13,10 @@
 
 // Implementation notes.
 //
-// The method choices follow the specification: schoolbook below karatsubaThreshold digits of
-// combined significant length, the split at m = min(floor(la / 2), lb) above it, squares detected
-// digit by digit, one zeroed scratch array per split level, cleared before it is released.
+// The method choices: schoolbook below karatsubaThreshold digits of combined significant length
+// (squares below karatsubaSquareThreshold digits), the split at m = min(floor(la / 2), lb) above
+// it, squares detected digit by digit, one zeroed scratch array per split level, cleared before it
+// is released.
 //
 // How the schoolbook routines form their rows is the module's own: instead of a row buffer
 // (T = b * a[i], then r += T) they use a fused multiply-accumulate row, r += a * w, and on a
@@ -62,7 +63,9 @@ inline std::uint64_t load64(const Digit* p) noexcept {
   return x;
 }
 
-inline void store64(Digit* p, std::uint64_t x) noexcept { std::memcpy(p, &x, sizeof x); }
+inline void store64(Digit* p, std::uint64_t x) noexcept {
+  std::memcpy(p, &x, sizeof x);
+}
 #endif
 
 #if TARN_MULTIPLY_U128
@@ -247,8 +250,8 @@ void subtractTwo(Digit* t, std::size_t tLength, const Digit* z0, std::size_t z0L
 // the region of `length` digits from r + m receives z1 - z0 - z2 added (t = z1 - z0 - z2 is
 // formed in z1's place first, since the region overlaps z0 and z2). t is the exact middle term
 // (a0 b1 + a1 b0, or 2 a0 a1 for a square) and fits in the region, so the addition carries
-// nothing out of it; the region's final value is the one the specification's three updates
-// modulo 2^(32 * length) give.
+// nothing out of it; the region's final value is the one the three updates (z1 added, z0 and z2
+// subtracted) modulo 2^(32 * length) give.
 void combineMiddle(Digit* r, std::size_t m, std::size_t length, Digit* z1, std::size_t z1Length,
                    std::size_t z0Length, std::size_t z2Length) noexcept {
   if (z1Length >= inlineRunLimit) {
@@ -268,7 +271,7 @@ namespace {
 void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n);
 
-// Very unbalanced operands. With lb <= la / 2 the specified split has m = lb: b has no high part,
+// Very unbalanced operands. With lb <= la / 2 the split has m = lb: b has no high part,
 // z2 is zero, and the middle product (a0 + a1) * b is again as unbalanced, with only lb digits
 // less. The chain of such levels is about la / lb deep, and every level clears, sums and
 // combines arrays of about la digits, so its cost grows as la^2 / lb (and its depth can exhaust
@@ -276,7 +279,7 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n);
 // product is therefore formed the usual way for unbalanced operands: a is cut into blocks of lb
 // digits, each block times b is a (balanced) product through multiplyDispatch, and the block
 // products are added in at their offsets. Below the ratio, and for short operands (where the
-// chain is short and cheap, including every shape the specification names), the specified split
+// chain is short and cheap, including every small shape the tests name), the split
 // is used unchanged.
 constexpr std::size_t unbalancedRatio = 4;
 constexpr std::size_t unbalancedMinimum = 32;
@@ -378,7 +381,7 @@ void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
 
 void squareDigits(Digit* r, const Digit* a, std::size_t n) {
   n = sigLength(a, n);
-  if (2 * n < karatsubaThreshold) {
+  if (n < karatsubaSquareThreshold) {
     schoolbookSquare(r, a, n);
   } else {
     karatsubaSquareSplit(r, a, n);
@@ -404,8 +407,8 @@ void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
     for (; 2 * i + 2 <= n; ++i) {
       const std::uint64_t x = load64(a + 2 * i);
       const U128 square = static_cast<U128>(x) * x;
-      const U128 low = static_cast<U128>(load64(r + 4 * i)) + static_cast<std::uint64_t>(square) +
-                       carry;
+      const U128 low =
+          static_cast<U128>(load64(r + 4 * i)) + static_cast<std::uint64_t>(square) + carry;
       store64(r + 4 * i, static_cast<std::uint64_t>(low));
       const U128 high = static_cast<U128>(load64(r + 4 * i + 2)) +
                         static_cast<std::uint64_t>(square >> 64) +

@@ -254,6 +254,36 @@ TEST(IntArithmetic, ResultsEqualToAnOperandShareItsDigits) {
   EXPECT_TRUE(same(Int::zero.subtract(x), toMpz(x.negate())));
 }
 
+TEST(IntArithmetic, ProductOfOneIsTheLongerOperandItself) {
+  const Int x = big("0x123456789ABCDEF0123456789");
+  EXPECT_EQ(x.multiply(Int::one).digits(), x.digits());
+  EXPECT_EQ(Int::one.multiply(x).digits(), x.digits());
+  // With a negative operand the product is a new value of the right sign.
+  EXPECT_TRUE(same(x.multiply(Int::minusOne), toMpz(x.negate())));
+  EXPECT_TRUE(same(x.negate().multiply(Int::one), toMpz(x.negate())));
+  EXPECT_TRUE(same(x.negate().multiply(Int::minusOne), toMpz(x)));
+}
+
+TEST(IntArithmetic, NegativeOperandsOfEveryMagnitudeLength) {
+  // Negative operands are divided and multiplied as magnitudes: short ones in a buffer of the
+  // operation's own, long ones on the heap, and -2^(32k), whose magnitude needs one digit more
+  // than the digits below its sign digit.
+  RandomInts random(31);
+  for (std::uint32_t k : {1u, 2u, 3u, 4u, 5u, 62u, 63u, 64u, 65u, 66u, 130u}) {
+    const Int power = Int::one.shiftLeftUint(32 * k).negate();
+    const Int almost = power.addInt(1);
+    const Int other = random.withDigits(1 + random.below(2 * k + 2)).negate();
+    for (const Int& x : {power, almost, other}) {
+      checkPair(x, other);
+      checkPair(other, x);
+      checkPair(x, power);
+      checkPair(x, Int(-3));
+      checkPair(x, big("-0x100000000"));
+      checkPair(x.multiply(other).addInt(-5), x);
+    }
+  }
+}
+
 TEST(IntArithmetic, SmallFactorsGiveExactProductsForEitherSign) {
   EXPECT_TRUE(same(Int(-3).multiplyUint(7), mpzOf(-21)));
   EXPECT_TRUE(same(Int(-5).multiplyUint(11), mpzOf(-55)));

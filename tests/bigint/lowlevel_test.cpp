@@ -1,4 +1,4 @@
-// Unit tests of the digit-array primitives (Part 4.4): the specification's edge cases as tables,
+// Unit tests of the digit-array primitives: the documented edge cases as tables,
 // in-place use, and randomized comparisons against GMP.
 
 #include "bigint/lowlevel.h"
@@ -50,20 +50,28 @@ class RandomDigits {
   explicit RandomDigits(std::uint32_t seed) : gen_(seed) {}
   Digit digit() {
     switch (gen_() % 8) {
-      case 0: return 0;
-      case 1: return ones;
-      case 2: return gen_() % 4;
-      case 3: return ones - gen_() % 4;
-      default: return static_cast<Digit>(gen_());
+      case 0:
+        return 0;
+      case 1:
+        return ones;
+      case 2:
+        return gen_() % 4;
+      case 3:
+        return ones - gen_() % 4;
+      default:
+        return static_cast<Digit>(gen_());
     }
   }
   Digits digits(std::size_t n) {
     Digits d(n);
     const unsigned style = gen_() % 4;
     for (auto& x : d) {
-      if (style == 0) x = ones;
-      else if (style == 1) x = static_cast<Digit>(gen_());
-      else x = digit();
+      if (style == 0)
+        x = ones;
+      else if (style == 1)
+        x = static_cast<Digit>(gen_());
+      else
+        x = digit();
     }
     return d;
   }
@@ -108,7 +116,8 @@ TEST(LowlevelEmpty, EveryRoutineWritesNothingAndReturnsZero) {
   EXPECT_EQ(r[1], 0x5678u);
 }
 
-// ---- Tables of the specification's edge cases ----------------------------------------------------
+// ---- Tables of the documented edge cases
+// ----------------------------------------------------------
 
 struct BinaryCase {
   Digits a, b;
@@ -181,7 +190,7 @@ TEST(LowlevelAddSub, WordAndFill) {
     Digit borrow;
   };
   const std::vector<FillCase> cases = {
-      // The specification: 5 + (-1) over two digits, then 5 + (-1) + 1.
+      // 5 + (-1) over two digits, then 5 + (-1) + 1.
       {{5, 0}, ones, 0, {4, 0}, 1, {6, 0}, 1},
       {{5, 0}, ones, 1, {5, 0}, 1, {5, 0}, 1},
       {{0, 0}, ones, 0, {ones, ones}, 0, {1, 0}, 1},
@@ -423,9 +432,9 @@ TEST(LowlevelMulDivWord, LongDividendsAgainstGmp) {
   // Long dividends take the two-digits-at-a-time path of divWord; every divisor shape, even
   // and odd lengths, in place and not.
   RandomDigits rnd(15);
-  const std::vector<Digit> divisors = {3,          7,           10,          1000000000u,
-                                       0x10000u,   0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFEu,
-                                       ones,       12345,       0x00012345u, 0x9ABCDEF1u};
+  const std::vector<Digit> divisors = {3,        7,           10,          1000000000u,
+                                       0x10000u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFEu,
+                                       ones,     12345,       0x00012345u, 0x9ABCDEF1u};
   for (int iter = 0; iter < 300; ++iter) {
     const std::size_t n = 7 + rnd.below(120);
     const Digits a = rnd.digits(n);
@@ -452,7 +461,7 @@ TEST(LowlevelAddSub, FillFormsAgainstDefinition) {
     const Digit fill = iter % 2 == 0 ? 0 : ones;
     const Digit in = fill == 0 ? (iter % 3 == 0 ? rnd.digit() : static_cast<Digit>(rnd.below(2)))
                                : static_cast<Digit>(rnd.below(2));
-    // The specification's definition: 64-bit sums and differences of zero-extended terms.
+    // The definition: 64-bit sums and differences of zero-extended terms.
     Digits sum(n), difference(n);
     DoubleDigit carry = in, borrow = in;
     for (std::size_t i = 0; i < n; ++i) {
@@ -497,7 +506,8 @@ TEST(LowlevelAddSub, FillFormsAgainstDefinition) {
   }
 }
 
-// ---- Randomized add / sub against GMP ------------------------------------------------------------
+// ---- Randomized add / sub against GMP
+// ------------------------------------------------------------
 
 TEST(LowlevelAddSub, RandomAgainstGmp) {
   RandomDigits rnd(13);
@@ -616,6 +626,33 @@ TEST(LowlevelDivMod, RandomAgainstGmp) {
       if (mpz_sgn(mu.get()) > 0) u = mu.digits(ul);
     }
     checkDivMod(u, v, iter % 5 == 0 ? 1 : 0);
+  }
+}
+
+TEST(LowlevelDivMod, QuotientWordEdges) {
+  // Shapes that reach the rare steps of a division by 64-bit words: a window whose top two words
+  // equal the divisor's (quotient word 2^64 - 1: u = v * 2^64k - 1), and an estimate from the top
+  // words that is one too high (divisor words below the top two all ones, dividend words there
+  // zero), for divisors of odd and even digit counts, normalised or not.
+  for (std::size_t vl : {std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+                         std::size_t{8}, std::size_t{13}}) {
+    for (Digit top : {ones, 0x80000000u, 0x80000001u, 1u, 0x12345u}) {
+      Digits v(vl, ones);
+      v[vl - 1] = top;
+      Digits u(2 * vl + 4, 0);
+      for (std::size_t i = 0; i < vl; ++i) u[i + 4] = v[i];
+      Mpz mu(u);
+      mpz_sub_ui(mu.get(), mu.get(), 1);
+      checkDivMod(mu.digits(u.size()), v);  // v * 2^128 - 1
+      Digits w(vl, ones);
+      w[vl - 1] = top;
+      if (vl >= 4) w[vl - 2] = w[vl - 3] = 0;
+      Digits x(vl + 6, 0);
+      x[x.size() - 1] = top;
+      checkDivMod(x, w);
+      x[x.size() - 2] = ones;
+      checkDivMod(x, w, 1);
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// Unit tests of the multiplication algorithms (Part 4.5): the specification's split shapes and
+// Unit tests of the multiplication algorithms: the split shapes around the thresholds and
 // edge cases, every routine called directly, and randomized comparisons against GMP at sizes that
 // cross the Karatsuba threshold several times.
 
@@ -67,7 +67,9 @@ class RandomDigits {
   std::mt19937 gen_;
 };
 
-Digits allOnes(std::size_t n) { return Digits(n, ones); }
+Digits allOnes(std::size_t n) {
+  return Digits(n, ones);
+}
 
 // Digits 1, 2, 3, ... offset by a seed, all non-zero.
 Digits counting(std::size_t n, Digit seed = 1) {
@@ -78,7 +80,8 @@ Digits counting(std::size_t n, Digit seed = 1) {
   return d;
 }
 
-// ---- The entry point ------------------------------------------------------------------------------
+// ---- The entry point
+// ------------------------------------------------------------------------------
 
 // multiplyDigits into an area `extra` digits longer than needed that starts out full of poison;
 // the product must be exact and every digit above it zero.
@@ -100,18 +103,30 @@ void checkDispatch(const Digits& a, const Digits& b) {
   EXPECT_EQ(r, gmpProduct(a, b, n)) << "aLength=" << a.size() << " bLength=" << b.size();
 }
 
+// The split threshold is a tuned constant; the shapes below are placed relative to it.
+constexpr std::size_t split = karatsubaThreshold;
+constexpr std::size_t squareSplit = karatsubaSquareThreshold;
+
 TEST(MultiplyEdgeCases, ThresholdShapes) {
-  // 5 and 4 (sum 9): schoolbook; 5 and 5 different: split; 9 and 1 (sum 10): split with m = 1.
+  // Combined length one below the threshold: schoolbook; at the threshold with equal lengths and
+  // different digits: split; (threshold - 1) x 1: the split with m = 1 (or a single row).
+  checkMultiplyDigits(counting(split / 2, 3), counting(split / 2 - 1, 7));
+  checkMultiplyDigits(counting(split / 2, 3), counting(split / 2, 7));
+  checkMultiplyDigits(counting(split - 1, 3), counting(1, 7));
+  checkMultiplyDigits(counting(1, 3), counting(split - 1, 7));
+  checkMultiplyDigits(allOnes(split - 1), allOnes(1));
+  checkMultiplyDigits(allOnes(split / 2), allOnes(split / 2 - 1));
+  checkMultiplyDigits(allOnes(split / 2), allOnes(split / 2));
+  // 5 and 4, 5 and 5, 9 and 1: the small shapes stay exact whatever the threshold.
   checkMultiplyDigits(counting(5, 3), counting(4, 7));
   checkMultiplyDigits(counting(5, 3), counting(5, 7));
   checkMultiplyDigits(counting(9, 3), counting(1, 7));
-  checkMultiplyDigits(counting(1, 3), counting(9, 7));
-  checkMultiplyDigits(allOnes(9), allOnes(1));
-  checkMultiplyDigits(allOnes(5), allOnes(4));
 }
 
 TEST(MultiplyEdgeCases, Squares) {
-  for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 6u, 9u, 10u, 11u, 40u, 41u}) {
+  for (std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                        std::size_t{5}, std::size_t{9}, std::size_t{41}, squareSplit - 1,
+                        squareSplit, squareSplit + 1, 2 * squareSplit + 1}) {
     const Digits a = counting(n, 11);
     checkMultiplyDigits(a, a);
     checkMultiplyDigits(allOnes(n), allOnes(n));
@@ -144,24 +159,34 @@ TEST(MultiplyEdgeCases, ZeroOperands) {
 }
 
 TEST(MultiplyEdgeCases, ZeroLowHalf) {
-  // 2^640 times a 40-digit number: the low half of the shorter operand is zero.
-  Digits power(21, 0);
-  power[20] = 1;
-  checkMultiplyDigits(power, counting(40, 2));
-  checkMultiplyDigits(counting(40, 2), power);
-  checkMultiplyDigits(power, allOnes(40));
+  // 2^(32 k) times a 2k-digit number, with 3k at least the threshold: the low half of the shorter
+  // operand is zero. Once with k = 20, once at the threshold's size.
+  for (std::size_t k : {std::size_t{20}, split / 2 + 1}) {
+    Digits power(k + 1, 0);
+    power[k] = 1;
+    checkMultiplyDigits(power, counting(2 * k, 2));
+    checkMultiplyDigits(counting(2 * k, 2), power);
+    checkMultiplyDigits(power, allOnes(2 * k));
+  }
 }
 
 TEST(MultiplyEdgeCases, BalancedAndUnbalanced) {
-  checkMultiplyDigits(counting(5, 1), counting(5, 100));
-  checkMultiplyDigits(counting(40, 1), counting(40, 100));
-  checkMultiplyDigits(allOnes(40), allOnes(40));
-  // 20 x 5: split point 5, the shorter operand has no high part.
-  checkMultiplyDigits(counting(20, 1), counting(5, 100));
-  checkMultiplyDigits(allOnes(20), allOnes(5));
-  // All ones, 10 x 5: the middle product is one digit longer than the middle region.
-  checkMultiplyDigits(allOnes(10), allOnes(5));
-  checkMultiplyDigits(allOnes(5), allOnes(10));
+  for (std::size_t n : {std::size_t{5}, std::size_t{40}, split / 2, split, 2 * split + 3}) {
+    checkMultiplyDigits(counting(n, 1), counting(n, 100));
+    checkMultiplyDigits(allOnes(n), allOnes(n));
+  }
+  // 4k x k digits: split point k, the shorter operand has no high part; once small, once at the
+  // threshold.
+  for (std::size_t k : {std::size_t{5}, split / 5 + 1}) {
+    checkMultiplyDigits(counting(4 * k, 1), counting(k, 100));
+    checkMultiplyDigits(allOnes(4 * k), allOnes(k));
+  }
+  // All ones, 2k x k with 3k at least the threshold: the middle product is one digit longer than
+  // the middle region.
+  for (std::size_t k : {std::size_t{5}, split / 3 + 1}) {
+    checkMultiplyDigits(allOnes(2 * k), allOnes(k));
+    checkMultiplyDigits(allOnes(k), allOnes(2 * k));
+  }
 }
 
 TEST(MultiplyEdgeCases, LongerResultArea) {
@@ -198,9 +223,9 @@ TEST(MultiplyRoutines, SchoolbookMultiply) {
 TEST(MultiplyRoutines, KaratsubaMultiply) {
   RandomDigits rnd(22);
   for (int iter = 0; iter < 300; ++iter) {
-    const std::size_t la = 5 + rnd.below(iter < 200 ? 30 : 150);
+    const std::size_t la = split / 2 + rnd.below(iter < 200 ? 30 : 150);
     std::size_t lb = 1 + rnd.below(la);
-    if (la + lb < karatsubaThreshold) lb = karatsubaThreshold - la;
+    if (la + lb < split) lb = split - la;
     const Digits a = rnd.digits(la);
     const Digits b = rnd.digits(lb);
     Digits r(la + lb, poison);  // the split overwrites its whole area
@@ -212,7 +237,8 @@ TEST(MultiplyRoutines, KaratsubaMultiply) {
 TEST(MultiplyRoutines, Squares) {
   RandomDigits rnd(23);
   for (int iter = 0; iter < 300; ++iter) {
-    const std::size_t n = iter < 100 ? static_cast<std::size_t>(iter % 12) : 1 + rnd.below(120);
+    const std::size_t n = iter < 100 ? static_cast<std::size_t>(iter % 12)
+                                     : 1 + rnd.below(iter < 200 ? 2 * squareSplit + 20 : 120);
     const Digits a = rnd.digits(n);
     const Digits expected = gmpProduct(a, a, 2 * n);
     Digits r(2 * n, 0);
@@ -227,7 +253,8 @@ TEST(MultiplyRoutines, Squares) {
   }
 }
 
-// ---- Randomized sizes 1..300 and a few large ones ---------------------------------------------------
+// ---- Randomized sizes 1..300 and a few large ones
+// ---------------------------------------------------
 
 TEST(MultiplyRandom, AllShapesUpTo300Digits) {
   RandomDigits rnd(24);
@@ -248,6 +275,14 @@ TEST(MultiplyRandom, EveryLengthPairAroundTheThreshold) {
   RandomDigits rnd(25);
   for (std::size_t la = 1; la <= 24; ++la) {
     for (std::size_t lb = 1; lb <= 24; ++lb) checkDispatch(rnd.digits(la), rnd.digits(lb));
+  }
+  // Combined lengths from a little below the threshold to a little above it.
+  for (std::size_t la = split / 2 - 6; la <= split / 2 + 6; ++la) {
+    for (std::size_t lb = split / 2 - 6; lb <= split / 2 + 6; ++lb)
+      checkDispatch(rnd.digits(la), rnd.digits(lb));
+  }
+  for (std::size_t la = split - 3; la <= split + 3; ++la) {
+    for (std::size_t lb = 1; lb <= 6; ++lb) checkDispatch(rnd.digits(la), rnd.digits(lb));
   }
 }
 
