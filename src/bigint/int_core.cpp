@@ -12,13 +12,86 @@
 
 namespace tarn {
 
+namespace {
+
+// Values just above two digits (sums past 2^32, products of two-digit values) are made and
+// dropped at the rate of the arithmetic itself, and ::operator new with its delete took 41% of
+// the time of adding two 64-bit values (BM_Add/Int/2). So each thread keeps a few freed blocks
+// of the two smallest sizes for its next values. A block freed on another thread than the one
+// that made it just joins that thread's cache: all blocks of a class have the same size and all
+// come from ::operator new. The cache is off under the address sanitizer, which should see
+// every block come and go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool cacheBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool cacheBlocks = false;
+#else
+constexpr bool cacheBlocks = true;
+#endif
+#else
+constexpr bool cacheBlocks = true;
+#endif
+
+constexpr std::uint32_t blockClasses = 2;
+constexpr std::uint32_t classCapacity[blockClasses] = {4, 8};
+constexpr std::uint32_t blocksPerClass = 32;
+
+// Trivially destructible, so that it stays usable for values released after the thread's
+// cleanup (static values at exit): by then it is closed and blocks go straight back.
+struct BlockCache {
+  void* blocks[blockClasses][blocksPerClass];
+  std::uint32_t count[blockClasses];
+  bool closed;
+};
+thread_local constinit BlockCache blockCache{};
+
+// Gives the cached blocks back when the thread ends, and closes the cache.
+struct BlockCacheCloser {
+  BlockCacheCloser() noexcept {}
+  ~BlockCacheCloser() {
+    for (std::uint32_t c = 0; c < blockClasses; ++c) {
+      while (blockCache.count[c] > 0)
+        ::operator delete(blockCache.blocks[c][--blockCache.count[c]]);
+    }
+    blockCache.closed = true;
+  }
+};
+thread_local BlockCacheCloser blockCacheCloser;
+
+constexpr std::uint32_t classOf(std::uint32_t capacity) noexcept {
+  return capacity <= classCapacity[0] ? 0 : (capacity <= classCapacity[1] ? 1 : blockClasses);
+}
+
+}  // namespace
+
 Int::Storage* Int::Storage::create(std::uint32_t capacity) {
+  const std::uint32_t blockClass = classOf(capacity);
+  if (cacheBlocks && blockClass < blockClasses) {
+    capacity = classCapacity[blockClass];
+    BlockCache& cache = blockCache;
+    if (cache.count[blockClass] > 0) {
+      return new (cache.blocks[blockClass][--cache.count[blockClass]]) Storage(capacity);
+    }
+  }
   void* memory = ::operator new (sizeof(Storage) + std::size_t{capacity} * sizeof(Digit));
   return new (memory) Storage(capacity);
 }
 
 void Int::Storage::destroy() noexcept {
+  const std::uint32_t blockClass = classOf(capacity_);
   this->~Storage();
+  if (cacheBlocks && blockClass < blockClasses) {
+    BlockCache& cache = blockCache;
+    const std::uint32_t count = cache.count[blockClass];
+    if (count < blocksPerClass && !cache.closed) {
+      // The first cached block makes sure the thread's cleanup is registered.
+      if (count == 0) static_cast<void>(&blockCacheCloser);
+      cache.blocks[blockClass][count] = this;
+      cache.count[blockClass] = count + 1;
+      return;
+    }
+  }
   ::operator delete(this);
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bigint/int.h"
@@ -536,6 +537,62 @@ TEST(IntCoreTest, RandomExactDoublesAgainstGmp) {
     ASSERT_EQ(x.toDouble(), mpz_get_d(value.get())) << value.text(10);
     ASSERT_EQ(static_cast<double>(x.toReal()), mpz_get_d(value.get()));
   }
+}
+
+// Values around 2^(32k) for k up to 9 cross from inline digits to the smallest storage blocks
+// and from one block size to the next. Each thread builds them through text and arithmetic,
+// hands them to the next thread, which checks and drops them: blocks are made on one thread and
+// released on another, and released storage is reused for the following values.
+TEST(IntCoreTest, ValuesAroundDigitBoundariesAcrossThreads) {
+  std::vector<std::string> texts;
+  for (unsigned k = 1; k <= 9; ++k) {
+    for (long delta = -2; delta <= 2; ++delta) {
+      for (const int sign : {1, -1}) {
+        mpz_t v;
+        mpz_init(v);
+        mpz_setbit(v, 32 * k);
+        if (delta < 0) mpz_sub_ui(v, v, static_cast<unsigned long>(-delta));
+        if (delta > 0) mpz_add_ui(v, v, static_cast<unsigned long>(delta));
+        if (sign < 0) mpz_neg(v, v);
+        std::vector<char> text(mpz_sizeinbase(v, 10) + 2);
+        mpz_get_str(text.data(), 10, v);
+        texts.emplace_back(text.data());
+        mpz_clear(v);
+      }
+    }
+  }
+  constexpr int threads = 4;
+  constexpr int rounds = 200;
+  std::vector<std::vector<Int>> handedOver(threads);
+  for (int t = 0; t < threads; ++t) {
+    std::vector<Int>& values = handedOver[t];
+    std::thread([&texts, &values] {
+      for (int round = 0; round < rounds; ++round) {
+        for (const std::string& text : texts) {
+          const Int x(text);
+          // x + 1 - 1 passes through the neighbouring value and back.
+          values.push_back(x.addInt(1).subtractInt(1));
+        }
+      }
+    }).join();
+  }
+  std::vector<std::thread> checkers;
+  std::vector<int> mismatches(threads, 0);
+  for (int t = 0; t < threads; ++t) {
+    checkers.emplace_back([&, t] {
+      std::vector<Int> values = std::move(handedOver[(t + 1) % threads]);
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        const Int copy = values[i];
+        if (copy.toString() != texts[i % texts.size()]) ++mismatches[t];
+        const Digit* d = copy.digits();
+        const std::uint32_t n = copy.size();
+        if (n < 2 || (d[n - 1] != 0 && d[n - 1] != digitMax) || (n > 2 && d[n - 2] == d[n - 1]))
+          ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& checker : checkers) checker.join();
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace
