@@ -148,6 +148,16 @@ class Int final {
   Int remainderReversedInt(std::int32_t n) const;
   Int remainderReversedUint(std::uint32_t n) const;
 
+  // Consuming forms: the same values as x.add(y) and x.subtract(y), for an x that the caller
+  // gives up (it is left moved-from). When nobody else holds x's storage, the result is written
+  // into it, and a carry or borrow that stops early leaves the digits above it untouched, so
+  // adding a small value costs a few digits instead of a pass and an allocation. No observer can
+  // tell: a storage held once is seen by x alone.
+  static Int addConsuming(Int&& x, const Int& y);
+  static Int subtractConsuming(Int&& x, const Int& y);
+  // Whether another Int holds this value's digits too (false for inline values).
+  bool sharesStorage() const noexcept { return !isInline() && !u_.heap->unique(); }
+
   // ---- bit operations and shifts (and, or, xor are C++ keywords, hence the underscore) ---------
   Int and_(const Int& y) const;
   Int andInt(std::int32_t n) const;
@@ -206,6 +216,9 @@ class Int final {
    public:
     static Storage* create(std::uint32_t capacity);
     void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    // Acquire: the writes another thread made before letting go of its reference happen before
+    // whatever the one remaining holder writes next.
+    bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
     void release() noexcept {
       if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
     }
@@ -271,6 +284,11 @@ class Int final {
   void negateOwned() noexcept;
 
   Int addSlow(const Int& y) const;
+  static Int addConsumingSlow(Int&& x, const Int& y);
+  static Int subtractConsumingSlow(Int&& x, const Int& y);
+  // The end of an in-place sum or difference of n = size_ digits whose exact sign extension is
+  // top: fits it in place when it can, moves it to a larger array otherwise, then normalises.
+  Int finishInPlace(Digit top);
   Int addIntSlow(std::int32_t n) const;
   Int addUintSlow(std::uint32_t n) const;
   Int subtractSlow(const Int& y) const;
@@ -320,6 +338,18 @@ inline Int Int::subtract(const Int& y) const {
     return fromWide(smallValue() - y.smallValue());
   }
   return subtractSlow(y);
+}
+
+inline Int Int::addConsuming(Int&& x, const Int& y) {
+  if (x.isInline()) [[likely]]
+    return x.add(y);
+  return addConsumingSlow(std::move(x), y);
+}
+
+inline Int Int::subtractConsuming(Int&& x, const Int& y) {
+  if (x.isInline()) [[likely]]
+    return x.subtract(y);
+  return subtractConsumingSlow(std::move(x), y);
 }
 
 inline Int Int::subtractInt(std::int32_t n) const {

@@ -63,6 +63,69 @@ Int Int::addSlow(const Int& y) const {
   return result;
 }
 
+// In place: r = x + y over x's own digits, y no longer than x. Past y's digits each step adds
+// y's fill word and the carry; once the carry equals fill & 1 (no carry over a zero fill, a carry
+// over an all-ones fill) a digit comes out as it went in and so does every one above it, so the
+// loop stops there. The exact sign extension on top is then x's sign digit, as the full sum gives.
+Int Int::addConsumingSlow(Int&& x, const Int& y) {
+  x.checkOperands(y);
+  if (y.size_ > x.size_ || !x.u_.heap->unique()) return x.addSlow(y);
+  const std::uint32_t n = x.size_;
+  const std::uint32_t k = y.size_;
+  const Digit fill = y.signDigit();  // read before writing: y may be x itself
+  const Digit sign = x.signDigit();
+  Digit* r = x.mutableDigits();
+  Digit carry = lowlevel::addDigits(r, r, y.digits(), k);
+  const Digit settled = fill & 1u;
+  for (std::uint32_t i = k; i < n && carry != settled; ++i) {
+    const DoubleDigit sum = DoubleDigit{r[i]} + fill + carry;
+    r[i] = static_cast<Digit>(sum);
+    carry = static_cast<Digit>(sum >> digitBits);
+  }
+  return x.finishInPlace(sign + fill + carry);
+}
+
+// The same for r = x - y: a borrow equal to fill & 1 leaves the digits above unchanged.
+Int Int::subtractConsumingSlow(Int&& x, const Int& y) {
+  x.checkOperands(y);
+  if (y.size_ > x.size_ || !x.u_.heap->unique()) return x.subtractSlow(y);
+  const std::uint32_t n = x.size_;
+  const std::uint32_t k = y.size_;
+  const Digit fill = y.signDigit();
+  const Digit sign = x.signDigit();
+  Digit* r = x.mutableDigits();
+  Digit borrow = lowlevel::subDigits(r, r, y.digits(), k);
+  const Digit settled = fill & 1u;
+  for (std::uint32_t i = k; i < n && borrow != settled; ++i) {
+    const DoubleDigit difference = DoubleDigit{r[i]} - fill - borrow;
+    r[i] = static_cast<Digit>(difference);
+    borrow = static_cast<Digit>(difference >> digitBits) & 1u;
+  }
+  return x.finishInPlace(sign - fill - borrow);
+}
+
+Int Int::finishInPlace(Digit top) {
+  const std::uint32_t n = size_;
+  Digit* r = mutableDigits();
+  if (r[n - 1] != top) {
+    // The result needs one digit more, the top one: in the slack of the array when it has any
+    // (sums are built one digit longer than they end up), else in a new array.
+    if (u_.heap->capacity() > n) {
+      r[n] = top;
+      size_ = n + 1;
+    } else {
+      Int longer = withLength(n + 1);
+      Digit* d = longer.mutableDigits();
+      lowlevel::copyDigits(d, r, n);
+      d[n] = top;
+      swap(longer);
+    }
+  }
+  normalize();
+  checkNormal();
+  return std::move(*this);
+}
+
 Int Int::addIntSlow(std::int32_t n) const {
   checkNormal();
   if (n == 0) return *this;

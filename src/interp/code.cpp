@@ -105,11 +105,55 @@ class ValueStack {
   std::uint32_t size_ = 0;
 };
 
+// The last floor division of a long dividend, kept for its other half: printing peels digits
+// with `x MOD 10` and then `x // 10` on the same x, and both come out of one division. The memo
+// holds the dividend, so its storage cannot be freed and reused while the memo is filled, and an
+// immutable value in the same storage is the same value; a hit hands over the stored half and
+// empties the memo. A zero divisor never reaches it (the division throws before it is filled).
+struct DivisionMemo {
+  Int dividend;
+  Int divisor;
+  Int other;  // the half that was not asked for
+  bool otherIsRemainder = false;
+  bool filled = false;
+};
+thread_local DivisionMemo lastDivision;
+
+Int floorDivision(const Int& x, const Int& y, bool wantRemainder) {
+  DivisionMemo& memo = lastDivision;
+  if (x.size() > 2) {
+    if (memo.filled && memo.otherIsRemainder == wantRemainder &&
+        x.digits() == memo.dividend.digits() && y == memo.divisor) {
+      Int result = std::move(memo.other);
+      memo = DivisionMemo();
+      return result;
+    }
+  }
+  Int remainder;
+  Int quotient = Int::divMod(x, y, remainder, Rounding::floor);  // throws "Divide by zero"
+  // Only a dividend someone else also holds (a variable) can come back; a dying temporary is
+  // not worth keeping alive.
+  if (x.sharesStorage()) {
+    memo.dividend = x;
+    memo.divisor = y;
+    memo.otherIsRemainder = !wantRemainder;
+    memo.filled = true;
+    if (wantRemainder) {
+      memo.other = std::move(quotient);
+      return remainder;
+    }
+    memo.other = remainder;
+    return quotient;
+  }
+  if (memo.filled) memo = DivisionMemo();
+  return wantRemainder ? remainder : quotient;
+}
+
 // Applies a binary operation to the two top values.
 void binary(ValueStack& stack, Code::Op op) {
   bool leftOnTop = !leftFirst(op);
-  const Int& x = stack.fromTop(leftOnTop ? 0 : 1);
-  const Int& y = stack.fromTop(leftOnTop ? 1 : 0);
+  Int& x = stack.fromTop(leftOnTop ? 0 : 1);
+  Int& y = stack.fromTop(leftOnTop ? 1 : 0);
   std::int64_t a, b, r;
   if (smallValue(x, a) && smallValue(y, b)) [[likely]] {
     switch (op) {
@@ -133,18 +177,23 @@ void binary(ValueStack& stack, Code::Op op) {
         return stack.replaceTwoSmall(op == Code::Op::modulo ? remainder : quotient);
     }
   }
+  // A value that only the stack holds (a result of an earlier operation) is consumed, so that
+  // its digits can take the result: t * 256 + 48 then costs one pass over t, not three. Sums
+  // are commutative, so either operand may be the one given up.
   switch (op) {
     case Code::Op::add:
+      if (!x.sharesStorage() && x.size() >= y.size())
+        return stack.replaceTwo(Int::addConsuming(std::move(x), y));
+      if (!y.sharesStorage() && y.size() > x.size())
+        return stack.replaceTwo(Int::addConsuming(std::move(y), x));
       return stack.replaceTwo(x.add(y));
     case Code::Op::subtract:
+      if (!x.sharesStorage()) return stack.replaceTwo(Int::subtractConsuming(std::move(x), y));
       return stack.replaceTwo(x.subtract(y));
     case Code::Op::multiply:
       return stack.replaceTwo(x.multiply(y));
-    default: {
-      Int remainder;
-      Int quotient = Int::divMod(x, y, remainder, Rounding::floor);  // throws "Divide by zero"
-      return stack.replaceTwo(op == Code::Op::modulo ? remainder : quotient);
-    }
+    default:
+      return stack.replaceTwo(floorDivision(x, y, op == Code::Op::modulo));
   }
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bigint/int.h"
 #include "int_oracle.h"
@@ -317,6 +319,65 @@ TEST(IntArithmetic, RandomOperandsOfManySizesAgreeWithGmp) {
     checkPair(x, y);
     checkMachine(x, static_cast<std::int32_t>(random.digit()));
     checkMachine(x, static_cast<std::int32_t>(random.below(24)) - 12);
+  }
+}
+
+// The consuming sums and differences give x + y and x - y whether x's storage is held once
+// (exactly as long as its digits, or with room to spare, so both the in-place top digit and the
+// move to a larger array run) or shared, and a shared original never changes.
+void checkConsuming(const Int& x, const Int& y) {
+  const Mpz a = toMpz(x);
+  const Mpz b = toMpz(y);
+  const Mpz wantSum = sum(a, b);
+  const Mpz wantDifference = difference(a, b);
+  for (int form = 0; form < 3; ++form) {
+    const auto owned = [&] {
+      if (form == 0) return fromMpz(a);     // a fresh array of its own length
+      return fromMpz(a).negate().negate();  // an array one digit longer
+    };
+    if (form < 2) {
+      EXPECT_TRUE(same(Int::addConsuming(owned(), y), wantSum)) << x << " + " << y;
+      EXPECT_TRUE(same(Int::subtractConsuming(owned(), y), wantDifference)) << x << " - " << y;
+    } else {
+      const Int held = fromMpz(a);
+      Int copy = held;
+      EXPECT_TRUE(same(Int::addConsuming(std::move(copy), y), wantSum)) << x << " + " << y;
+      copy = held;
+      EXPECT_TRUE(same(Int::subtractConsuming(std::move(copy), y), wantDifference));
+      EXPECT_TRUE(same(held, a)) << "shared " << x << " changed";
+    }
+  }
+  // The operand may be the consumed value itself.
+  Int self = fromMpz(a);
+  EXPECT_TRUE(same(Int::addConsuming(std::move(self), self), sum(a, a))) << x << " + itself";
+  self = fromMpz(a);
+  EXPECT_TRUE(same(Int::subtractConsuming(std::move(self), self), Mpz(0L)));
+}
+
+TEST(IntArithmetic, ConsumingFormsAgreeWithGmp) {
+  const std::vector<Int> values = boundaryValues();
+  for (const Int& x : values) {
+    for (const Int& y : values) checkConsuming(x, y);
+  }
+  // Carries and borrows that run to the top, change the sign or collapse the value inline.
+  for (const auto& [x, y] :
+       {std::pair{"0xFFFFFFFFFFFFFFFFFFFFFFFF", "1"}, std::pair{"0x7FFFFFFFFFFFFFFFFFFFFFFF", "1"},
+        std::pair{"-0x800000000000000000000000", "-1"},
+        std::pair{"-0x1000000000000000000000000", "1"},
+        std::pair{"0x1000000000000000000000000", "-1"},
+        std::pair{"0x100000000000000000000", "-0x100000000000000000000"},
+        std::pair{"0x100000000000000000005", "-0x100000000000000000000"},
+        std::pair{"-0x100000000000000000005", "0x100000000000000000000"},
+        std::pair{"0x10000000000000000FFFFFFFF", "0x1"},
+        std::pair{"0x1000000000000000000000000", "-0x1000000000000000000000001"}}) {
+    checkConsuming(big(x), big(y));
+    checkConsuming(big(y), big(x));
+  }
+  RandomInts random(20240907);
+  for (int i = 0; i < 1500; ++i) {
+    const Int x = random.next();
+    checkConsuming(x, random.next());
+    checkConsuming(x, Int(static_cast<std::int32_t>(random.digit())));
   }
 }
 

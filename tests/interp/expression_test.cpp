@@ -52,6 +52,90 @@ TEST(FloorDivision, SignTableAndDivideByZero) {
   EXPECT_EQ(messageOf(b.op(x, "MOD", b.num(0))), "Divide by zero");
 }
 
+// x MOD d followed by x // d shares one division; every other sequence must still compute its
+// own answer: the same operation twice, another divisor, a changed x, a zero divisor.
+TEST(FloorDivision, RepeatedDivisionsOfLongValuesGiveTheirOwnResults) {
+  ProgramBuilder b;
+  Variable& x = b.var("x");
+  Variable& d = b.var("d");
+  const Int big = Int("-123456789012345678901234567890123456789");
+  const auto floorOf = [](const Int& a, const Int& m, bool remainder) {
+    Int r;
+    Int q = Int::divMod(a, m, r, Rounding::floor);
+    return remainder ? r : q;
+  };
+  const Expression& mod = b.op(x, "MOD", d);
+  const Expression& div = b.op(x, "//", d);
+  struct Step {
+    const char* divisor;
+    bool remainder;
+  };
+  const Step steps[] = {{"10", true},
+                        {"10", false},
+                        {"10", false},
+                        {"10", true},
+                        {"10", true},
+                        {"7", false},
+                        {"10", false},
+                        {"-10", true},
+                        {"-10", false},
+                        {"99999999999999999999", true},
+                        {"99999999999999999999", false}};
+  for (const Int& value : {big, big.negate()}) {
+    x.assign(value);
+    for (const Step& step : steps) {
+      d.assign(Int(step.divisor));
+      EXPECT_TRUE(Code(step.remainder ? mod : div)
+                      .evaluateOrThrow()
+                      .equals(floorOf(value, Int(step.divisor), step.remainder)))
+          << value << (step.remainder ? " MOD " : " // ") << step.divisor;
+    }
+  }
+  // The memo is filled by x MOD 10; a new x in the same storage place must not hit it.
+  x.assign(big);
+  d.assign(Int(10));
+  EXPECT_TRUE(Code(mod).evaluateOrThrow().equals(floorOf(big, Int(10), true)));
+  x.assign(big.add(Int(1)));
+  EXPECT_TRUE(Code(div).evaluateOrThrow().equals(floorOf(big.add(Int(1)), Int(10), false)));
+  EXPECT_TRUE(Code(mod).evaluateOrThrow().equals(floorOf(big.add(Int(1)), Int(10), true)));
+  d.assign(Int(0));
+  EXPECT_EQ(messageOf(div), "Divide by zero");
+  EXPECT_EQ(messageOf(mod), "Divide by zero");
+  d.assign(Int(10));
+  EXPECT_TRUE(Code(div).evaluateOrThrow().equals(floorOf(big.add(Int(1)), Int(10), false)));
+}
+
+// Temporaries on the stack are consumed by + and -; the variables they came from keep their
+// values, whichever operand is the temporary.
+TEST(Arithmetic, ConsumedTemporariesLeaveVariablesUnchanged) {
+  ProgramBuilder b;
+  Variable& t = b.var("t");
+  Variable& u = b.var("u");
+  const Int tValue = Int("0xFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+  const Int uValue = Int("-0x1000000000000000000000000000000000000");
+  t.assign(tValue);
+  u.assign(uValue);
+  struct Case {
+    const Expression& expression;
+    Int expected;
+  };
+  const Case cases[] = {
+      {b.op(b.op(b.op(t, "*", b.num(256)), "+", b.num(48)), "+", b.num(7)),
+       tValue.multiply(Int(256)).add(Int(55))},
+      {b.op(u, "+", b.op(t, "*", t)), uValue.add(tValue.multiply(tValue))},
+      {b.op(b.op(t, "*", t), "+", u), uValue.add(tValue.multiply(tValue))},
+      {b.op(b.op(t, "*", b.num(3)), "-", t), tValue.multiply(Int(2))},
+      {b.op(b.op(u, "-", t), "-", u), tValue.negate()},
+      {b.op(b.op(t, "+", b.num(1)), "-", b.num(1)), tValue},
+      {b.op(t, "+", t), tValue.add(tValue)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Code(c.expression).evaluateOrThrow().equals(c.expected)) << c.expression.toString();
+    EXPECT_TRUE(t.value().equals(tValue));
+    EXPECT_TRUE(u.value().equals(uValue));
+  }
+}
+
 // The small-value fast paths against Int's own operations, around the two-digit boundary.
 TEST(Arithmetic, FastPathsAgreeWithIntAroundTheInlineLimits) {
   const std::int64_t edges[] = {0,          1,           -1,          2,           -2,
