@@ -322,6 +322,26 @@ TEST(IntArithmetic, RandomOperandsOfManySizesAgreeWithGmp) {
   }
 }
 
+TEST(IntArithmetic, OneDigitQuotientsWhereTheTopDigitsEstimateHigh) {
+  // x = q y + r with q below 2^32: divisors whose digits below the top three are all ones (or
+  // zeros) and remainders next to 0 and to |y| are where an estimate from the top digits alone is
+  // one or two too high, or exact; dividends as long as the divisor or one digit longer.
+  RandomInts random(4242);
+  for (int i = 0; i < 400; ++i) {
+    const std::uint32_t length = 4 + random.below(40);
+    std::vector<Digit> digits(length);
+    for (Digit& d : digits) d = random.below(3) == 0 ? random.digit() : (i % 2 == 0 ? digitMax : 0);
+    digits[length - 1] = random.below(2) == 0 ? 1 + random.below(3) : random.digit() | 1;
+    const Int y(digits, false);
+    const Int q(random.below(2) == 0 ? digitMax - random.below(3) : random.digit());
+    for (const Int& r : {Int::zero, Int::one, y.subtractInt(1), y.subtractInt(2)}) {
+      const Int x = y.multiply(q).add(r);
+      checkPair(x, y);
+      checkPair(x.negate(), y);
+    }
+  }
+}
+
 // The consuming sums and differences give x + y and x - y whether x's storage is held once
 // (exactly as long as its digits, or with room to spare, so both the in-place top digit and the
 // move to a larger array run) or shared, and a shared original never changes.
