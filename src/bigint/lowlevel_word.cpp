@@ -1,0 +1,147 @@
+// Multiplication and division of a digit array by one digit.
+
+#include <bit>
+#include <cstdint>
+
+#include "bigint/check.h"
+#include "bigint/lowlevel.h"
+#include "bigint/lowlevel_internal.h"
+
+namespace tarn::lowlevel {
+
+Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
+  std::size_t i = 0;
+  DoubleDigit carry = 0;
+#if TARN_LOWLEVEL_U128
+  if constexpr (haveU128) {
+    // Two digits at a time: (2^64 - 1) * (2^32 - 1) + (2^32 - 1) < 2^96, so the carry stays
+    // below 2^32 and is the same carry word as the digit-by-digit loop's.
+    for (; i + 2 <= n; i += 2) {
+      // Separate words and an explicit carry: one 128-bit sum makes GCC spill to the stack.
+      std::uint64_t hi;
+      std::uint64_t lo = mul64(load64(a + i), w, hi);
+      lo += carry;
+      store64(r + i, lo);
+      carry = hi + (lo < carry ? 1 : 0);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const DoubleDigit t = DoubleDigit{a[i]} * w + carry;
+    r[i] = static_cast<Digit>(t);
+    carry = t >> 32;
+  }
+  return static_cast<Digit>(carry);
+}
+
+#if TARN_LOWLEVEL_U128
+namespace {
+
+// divWord two digits at a time: long division in base 2^64 of X = a * 2^h by the normalised
+// 64-bit divisor D = d * 2^h (top bit set), h = 32 + s, one 2-by-1 step per quotient word with
+// the 64-bit reciprocal of D (Moeller and Granlund, algorithm 4). floor(X / D) = floor(a / d), so
+// quotient word j is quotient digits 2j and 2j + 1, and the remainder comes out multiplied by 2^h.
+// Word j of X is (A[j] << h) | (A[j - 1] >> (64 - h)) for the 64-bit words A of a; h is 32 to 63,
+// so neither shift is ever 0 or 64 and the loop needs no case for them. The top bits of A make
+// the first remainder, below D. Word j of the quotient is written after A[j] and A[j - 1] have
+// been read, so q may be the same array as a.
+// Measured against the digit-at-a-time lambdas this replaces: 10000 digits by 10 in half the
+// time, level with the reference library's single-limb division.
+Digit divWordWide(Digit* q, const Digit* a, Digit d, unsigned s, std::size_t n) noexcept {
+  const unsigned h = 32 + s;
+  const std::uint64_t divisor = static_cast<std::uint64_t>(d) << h;
+  const std::uint64_t v = static_cast<std::uint64_t>(
+      ((static_cast<U128>(~divisor) << 64) | ~std::uint64_t{0}) / divisor);
+  const std::size_t words = (n + 1) / 2;
+  const bool odd = (n & 1) != 0;
+  // The 2-by-1 step of (rem, u) by divisor, rem < divisor.
+  const auto step = [divisor, v](std::uint64_t& rem, std::uint64_t u) {
+    std::uint64_t high;
+    std::uint64_t low = mul64(v, rem, high);
+    low += u;
+    high += rem + 1 + (low < u ? 1 : 0);
+    std::uint64_t quotient = high;
+    std::uint64_t r = u - quotient * divisor;
+    if (r > low) {
+      --quotient;
+      r += divisor;
+    }
+    if (r >= divisor) [[unlikely]] {
+      ++quotient;
+      r -= divisor;
+    }
+    rem = r;
+    return quotient;
+  };
+  std::uint64_t current = odd ? std::uint64_t{a[n - 1]} : load64(a + n - 2);
+  std::uint64_t rem = current >> (64 - h);
+  for (std::size_t j = words - 1; j > 0; --j) {
+    const std::uint64_t below = load64(a + 2 * j - 2);
+    const std::uint64_t word = step(rem, (current << h) | (below >> (64 - h)));
+    if (odd && j == words - 1) {
+      TARN_CHECK("lowlevel", (word >> 32) == 0);
+      q[2 * j] = static_cast<Digit>(word);
+    } else {
+      store64(q + 2 * j, word);
+    }
+    current = below;
+  }
+  const std::uint64_t word = step(rem, current << h);
+  if (odd && words == 1) {
+    q[0] = static_cast<Digit>(word);
+  } else {
+    store64(q, word);
+  }
+  return static_cast<Digit>(rem >> h);
+}
+
+}  // namespace
+#endif
+
+Digit divWord(Digit* q, const Digit* a, Digit d, std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", d != 0);
+  if (n == 0) return 0;
+  if ((d & (d - 1)) == 0) {
+    // A power of two: the quotient is a right shift, the remainder the low bits.
+    const unsigned s = static_cast<unsigned>(std::countr_zero(d));
+    const Digit low = a[0] & (d - 1);
+    shiftRightBits(q, a, s, n);
+    return low;
+  }
+  // Division by an invariant word with a precomputed reciprocal (Moeller and Granlund, "Improved
+  // division by invariant integers", 2011, algorithm 4), on the dividend and divisor both shifted
+  // left so that the divisor's top bit is set. The quotient digits are those of the plain
+  // digit-by-digit division; the remainder is shifted back at the end.
+  const unsigned s = static_cast<unsigned>(std::countl_zero(d));
+#if TARN_LOWLEVEL_U128
+  if constexpr (haveU128) {
+    if (n >= 8) return divWordWide(q, a, d, s, n);
+  }
+#endif
+  const Digit dn = d << s;
+  const Digit v = static_cast<Digit>(~DoubleDigit{0} / dn - (DoubleDigit{1} << 32));
+  // Remainder (of the shifted dividend) starts with the bits shifted out of the top digit.
+  Digit rem = s == 0 ? 0 : a[n - 1] >> (32 - s);
+  for (std::size_t i = n; i-- > 0;) {
+    Digit u0 = a[i] << s;
+    if (s != 0 && i > 0) u0 |= a[i - 1] >> (32 - s);
+    // 2/1 division of (rem, u0) by dn, rem < dn.
+    const DoubleDigit p = DoubleDigit{v} * rem + ((DoubleDigit{rem} << 32) | u0);
+    Digit q1 = static_cast<Digit>(p >> 32) + 1;
+    const Digit q0 = static_cast<Digit>(p);
+    Digit r = u0 - q1 * dn;
+    if (r > q0) {
+      --q1;
+      r += dn;
+    }
+    if (r >= dn) [[unlikely]] {
+      ++q1;
+      r -= dn;
+    }
+    q[i] = q1;
+    rem = r;
+  }
+  return rem >> s;
+}
+
+}  // namespace tarn::lowlevel
