@@ -28,7 +28,7 @@
 // Split levels keep their scratch array on the stack when it is small (cleared before the
 // function returns, like a heap array) and take it from the heap otherwise.
 
-// Fast paths as in lowlevel.cpp; TARN_BIGINT_PORTABLE switches them off.
+// Fast paths as in lowlevel_internal.h; TARN_BIGINT_PORTABLE switches them off.
 #if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
 #define TARN_MULTIPLY_U128 1
 #else
