@@ -241,6 +241,9 @@ class Int final {
   // zeroed, whose digits are written through mutableDigits() and which normalize() then brings
   // to normal form (moving it inline when it has become short enough).
   static Int withLength(std::uint32_t n);
+  // The same with the digits left unset, for results that write every digit (the sign digit
+  // too) before normalize(): zeroing them first was 4-7% of printing a long number.
+  static Int withLengthForOverwrite(std::uint32_t n);
   Digit* mutableDigits() noexcept { return isInline() ? u_.small : u_.heap->digits(); }
   Int& normalize() noexcept;
   // Checks the normal form (internal check; nothing in release builds).

@@ -106,6 +106,16 @@ Int Int::withLength(std::uint32_t n) {
   return value;
 }
 
+Int Int::withLengthForOverwrite(std::uint32_t n) {
+  TARN_CHECK("bigint_int", n >= 2);
+  Int value;
+  if (n > 2) {
+    value.u_.heap = Storage::create(n);
+    value.size_ = n;
+  }
+  return value;
+}
+
 Int& Int::normalize() noexcept {
   Digit* d = mutableDigits();
   const Digit sign = d[size_ - 1];

@@ -74,9 +74,10 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
       }
     } else if (vLength == 1) {
       // A one-digit divisor: a single pass from the top, no scratch.
-      quotient = withLength(static_cast<std::uint32_t>(uLength + 1));
-      const Digit r =
-          lowlevel::divWord(quotient.mutableDigits(), u, yMagnitude.digits()[0], uLength);
+      quotient = withLengthForOverwrite(static_cast<std::uint32_t>(uLength + 1));
+      Digit* q = quotient.mutableDigits();
+      q[uLength] = 0;
+      const Digit r = lowlevel::divWord(q, u, yMagnitude.digits()[0], uLength);
       rest = Int(r);
     } else if (const Digit* v = yMagnitude.digits();
                uLength == vLength || (uLength == vLength + 1 && u[vLength] < v[vLength - 1])) {

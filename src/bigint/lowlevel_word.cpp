@@ -62,10 +62,11 @@ Digit divWordWide(Digit* q, const Digit* a, Digit d, unsigned s, std::size_t n) 
     high += rem + 1 + (low < u ? 1 : 0);
     std::uint64_t quotient = high;
     std::uint64_t r = u - quotient * divisor;
-    if (r > low) {
-      --quotient;
-      r += divisor;
-    }
+    // Taken about half the time at random: as a branch it was mispredicted so often that the
+    // loop ran at twice the latency of its dependency chain. A mask keeps it straight-line.
+    const std::uint64_t over = std::uint64_t{0} - static_cast<std::uint64_t>(r > low);
+    quotient += over;
+    r += over & divisor;
     if (r >= divisor) [[unlikely]] {
       ++quotient;
       r -= divisor;

@@ -311,6 +311,26 @@ TEST(IntArithmetic, SmallFactorsGiveExactProductsForEitherSign) {
   }
 }
 
+TEST(IntArithmetic, PowerOfTwoFactorsShiftEverySignAndLength) {
+  // One-digit powers of two are a shift: the bits out of the top digit must land in the new
+  // digit, and a negative factor or receiver must still come out exact. The one-digit divisor
+  // is checked on the same values: its quotient array is not zeroed first.
+  RandomInts random(256);
+  std::vector<Int> receivers = boundaryValues();
+  for (int i = 0; i < 60; ++i) receivers.push_back(random.next(120));
+  for (const Int& x : receivers) {
+    const Mpz a = toMpz(x);
+    for (unsigned k = 0; k < 32; ++k) {
+      const std::uint32_t w = std::uint32_t{1} << k;
+      EXPECT_TRUE(same(x.multiply(Int(w)), product(a, mpzOfUint(w)))) << "k = " << k;
+      EXPECT_TRUE(same(Int(w).multiply(x), product(a, mpzOfUint(w)))) << "k = " << k;
+      const Int negative = Int(w).negate();
+      EXPECT_TRUE(same(x.multiply(negative), product(a, toMpz(negative)))) << "k = " << k;
+      checkPair(x, Int(w + 3));
+    }
+  }
+}
+
 TEST(IntArithmetic, RandomOperandsOfManySizesAgreeWithGmp) {
   RandomInts random(20240601);
   for (int i = 0; i < 1500; ++i) {
