@@ -43,31 +43,6 @@ Digit subMulWord(Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
   return static_cast<Digit>(carry);
 }
 
-// Scratch storage of the long division: on the stack for small operands, else on the heap.
-// Always zero when handed out and cleared again when given up.
-class Scratch {
- public:
-  explicit Scratch(std::size_t n) : size_(n) {
-    if (n <= local_.size()) {
-      data_ = local_.data();
-      std::memset(data_, 0, n * sizeof(Digit));
-    } else {
-      heap_ = std::make_unique<Digit[]>(n);  // value-initialised: zero
-      data_ = heap_.get();
-    }
-  }
-  ~Scratch() { zeroDigits(data_, size_); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  Digit* data() noexcept { return data_; }
-
- private:
-  std::size_t size_;
-  Digit* data_;
-  std::unique_ptr<Digit[]> heap_;
-  std::array<Digit, 192> local_;
-};
-
 }  // namespace
 
 #if TARN_LOWLEVEL_U128
@@ -298,7 +273,8 @@ void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLeng
   //    T (vLength + 1). T is the product row of the textbook form; here the product and its
   //    subtraction are fused (subMulWord), so T stays zero, but the block keeps its layout.
   const std::size_t uSize = uLength + vLength + 1;
-  Scratch scratch(uSize + vLength + vLength + 1);
+  // On the stack for small operands, else on the heap.
+  ZeroedScratch<192> scratch(uSize + vLength + vLength + 1);
   Digit* const U = scratch.data();
   Digit* const V = U + uSize;
 

@@ -10,6 +10,7 @@
 
 #include "bigint/check.h"
 #include "bigint/lowlevel.h"
+#include "bigint/lowlevel_internal.h"
 
 // Implementation notes.
 //
@@ -28,19 +29,6 @@
 // Split levels keep their scratch array on the stack when it is small (cleared before the
 // function returns, like a heap array) and take it from the heap otherwise.
 
-// Fast paths as in lowlevel_internal.h; TARN_BIGINT_PORTABLE switches them off.
-#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
-#define TARN_MULTIPLY_U128 1
-#else
-#define TARN_MULTIPLY_U128 0
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(TARN_BIGINT_PORTABLE)
-#define TARN_MULTIPLY_X86_ASM 1
-#else
-#define TARN_MULTIPLY_X86_ASM 0
-#endif
-
 namespace tarn::multiply {
 
 namespace {
@@ -51,24 +39,18 @@ using lowlevel::copyDigits;
 using lowlevel::equalDigits;
 using lowlevel::subDigitsUnequal;
 using lowlevel::zeroDigits;
+using lowlevel::ZeroedScratch;
 
-#if TARN_MULTIPLY_U128
-__extension__ typedef unsigned __int128 U128;
+#if TARN_LOWLEVEL_U128
+using lowlevel::load64;
+using lowlevel::mul64;
+using lowlevel::store64;
+using lowlevel::U128;
 // Two digits read as one 64-bit word are the number they stand for on a little-endian machine.
-constexpr bool wideRows = std::endian::native == std::endian::little;
-
-inline std::uint64_t load64(const Digit* p) noexcept {
-  std::uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  return x;
-}
-
-inline void store64(Digit* p, std::uint64_t x) noexcept {
-  std::memcpy(p, &x, sizeof x);
-}
+constexpr bool wideRows = lowlevel::haveU128;
 #endif
 
-#if TARN_MULTIPLY_U128
+#if TARN_LOWLEVEL_U128
 // One step of a 64-bit multiply-accumulate row: returns the low word of x * w + y + carry and
 // leaves the high word in carry. (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1, so nothing is lost.
 // Written with separate words and explicit carries (and on x86-64 the product as one mulq in
@@ -77,14 +59,7 @@ inline void store64(Digit* p, std::uint64_t x) noexcept {
 inline std::uint64_t mulAddStep(std::uint64_t x, std::uint64_t w, std::uint64_t y,
                                 std::uint64_t& carry) noexcept {
   std::uint64_t hi;
-#if TARN_MULTIPLY_X86_ASM
-  std::uint64_t lo;
-  __asm__("mulq %3" : "=a"(lo), "=d"(hi) : "%0"(x), "rm"(w) : "cc");
-#else
-  const U128 p = static_cast<U128>(x) * w;
-  std::uint64_t lo = static_cast<std::uint64_t>(p);
-  hi = static_cast<std::uint64_t>(p >> 64);
-#endif
+  std::uint64_t lo = mul64(x, w, hi);
   lo += y;
   hi += lo < y ? 1 : 0;
   lo += carry;
@@ -121,7 +96,7 @@ std::uint64_t addMulDouble(Digit* r, const Digit* a, std::size_t n, std::uint64_
 Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   std::size_t i = 0;
   DoubleDigit carry = 0;
-#if TARN_MULTIPLY_U128
+#if TARN_LOWLEVEL_U128
   if constexpr (wideRows) {
     // (2^64 - 1)(2^32 - 1) + 2 (2^64 - 1) < 2^96: the carry stays a 32-bit word.
     for (; i + 2 <= n; i += 2) store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
@@ -134,33 +109,6 @@ Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   }
   return static_cast<Digit>(carry);
 }
-
-// Scratch storage of one split level: zeroed when handed out, cleared when given up. Small
-// arrays live in the frame (no heap allocation on the hot small levels).
-class Scratch {
- public:
-  explicit Scratch(std::size_t n) : size_(n) {
-    if (n <= local_.size()) {
-      data_ = local_.data();
-      // Through the library routine rather than an inline memset: for these small arrays GCC
-      // would inline "rep stos", whose start-up costs more than the whole clearing.
-      zeroDigits(data_, n);
-    } else {
-      heap_ = std::make_unique<Digit[]>(n);  // value-initialised: zero
-      data_ = heap_.get();
-    }
-  }
-  ~Scratch() { zeroDigits(data_, size_); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  Digit* data() noexcept { return data_; }
-
- private:
-  std::size_t size_;
-  Digit* data_;
-  std::unique_ptr<Digit[]> heap_;
-  std::array<Digit, 256> local_;
-};
 
 // A fresh zeroed area for the internal verifications, cleared when given up.
 class CheckArea {
@@ -295,7 +243,7 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
     schoolbookMultiply(r, a, la, b, lb);
   } else {
     // One zeroed scratch array for the block product, cleared after each use and at the end.
-    Scratch scratch(2 * lb);
+    ZeroedScratch<256> scratch(2 * lb);
     Digit* const block = scratch.data();
     for (std::size_t offset = 0; offset < la; offset += lb) {
       const std::size_t length = std::min(lb, la - offset);
@@ -354,7 +302,7 @@ void schoolbookMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
   // Rows are taken along the shorter operand b (fewer, longer rows); the carry of each row lands
   // on digits that no earlier row has written, which are still zero.
   std::size_t j = 0;
-#if TARN_MULTIPLY_U128
+#if TARN_LOWLEVEL_U128
   if constexpr (wideRows) {
     for (; j + 2 <= lb; j += 2) {
       const std::uint64_t w = load64(b + j);
@@ -390,7 +338,7 @@ void squareDigits(Digit* r, const Digit* a, std::size_t n) {
 
 void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
   if (n == 0) return;
-#if TARN_MULTIPLY_U128
+#if TARN_LOWLEVEL_U128
   if constexpr (wideRows) {
     // The same three steps on 64-bit words (two digits; an odd top digit is a word of its own):
     // cross products of distinct words once each, doubled, then the 128-bit squares of the words.
@@ -475,7 +423,7 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   // 3. One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
   //    formed directly in their final places r[0 .. 2m) and r[2m .. la + lb) (step 9 without
   //    the copies), which are zero on entry.
-  Scratch scratch(saLength + sbLength + z1Length);
+  ZeroedScratch<256> scratch(saLength + sbLength + z1Length);
   Digit* const sa = scratch.data();
   Digit* const sb = sa + saLength;
   Digit* const z1 = sb + sbLength;
@@ -509,7 +457,7 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
   const std::size_t z2Length = 2 * n - 2 * m;
   const std::size_t sLength = n + 1 - m;
   const std::size_t z1Length = 2 * sLength;
-  Scratch scratch(sLength + z1Length);
+  ZeroedScratch<256> scratch(sLength + z1Length);
   Digit* const s = scratch.data();
   Digit* const z1 = s + sLength;
 
