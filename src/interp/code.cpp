@@ -206,7 +206,14 @@ Code::Code(const Expression& root) {
     const Expression* node;
     bool expanded;
   };
-  std::vector<Visit> pending{{&root, false}};
+  // The walk's stack and the instructions are built in per-thread scratch vectors that keep
+  // their capacity, and the instructions copied out in one allocation: growing fresh vectors
+  // step by step was a fifth of the time of parsing and checking a large program.
+  thread_local std::vector<Visit> pending;
+  thread_local std::vector<Instruction> built;
+  pending.clear();
+  built.clear();
+  pending.push_back({&root, false});
   std::uint32_t depth = 0;
   while (!pending.empty()) {
     Visit visit = pending.back();
@@ -247,8 +254,13 @@ Code::Code(const Expression& root) {
         instruction.op = Op::sgn;
         break;
     }
-    instructions_.push_back(instruction);
+    built.push_back(instruction);
   }
+  instructions_.assign(built.begin(), built.end());
+  // A very deep expression's scratch is not kept for the rest of the thread's life.
+  constexpr std::size_t keptCapacity = 4096;
+  if (built.capacity() > keptCapacity) std::vector<Instruction>().swap(built);
+  if (pending.capacity() > keptCapacity) std::vector<Visit>().swap(pending);
   machine_ = MachineCode(instructions_);
 }
 

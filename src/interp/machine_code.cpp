@@ -106,7 +106,15 @@ MachineCode::MachineCode(std::span<const PostfixInstruction> postfix) {
     Source source;
     Operand operand;
   };
+  // Both sized once: growing them step by step was most of the allocations of checking a
+  // large program. An operation makes at most one instruction, and one more may load the result.
   std::vector<Pending> pending;
+  pending.reserve(postfix.size());
+  std::size_t operations = 0;
+  for (const PostfixInstruction& step : postfix) {
+    if (step.op != PostfixOp::pushConstant && step.op != PostfixOp::pushVariable) ++operations;
+  }
+  instructions_.reserve(operations + 1);
   std::uint32_t depth = 0;
   auto take = [&pending, &depth]() {
     Pending operand = pending.back();

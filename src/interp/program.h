@@ -33,6 +33,7 @@
 #include "bigint/int.h"
 #include "interp/expression.h"
 #include "interp/io.h"
+#include "interp/node_arena.h"
 #include "interp/run_observer.h"
 #include "interp/statement.h"
 #include "interp/variable.h"
@@ -91,10 +92,7 @@ class Program {
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
-    auto node = std::make_unique<T>(std::forward<A>(arguments)...);
-    T& result = *node;
-    expressions_.push_back(std::move(node));
-    return result;
+    return expressions_.make<T>(std::forward<A>(arguments)...);
   }
 
  private:
@@ -127,7 +125,7 @@ class Program {
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   std::vector<Int> labels_;
-  std::vector<std::unique_ptr<Expression>> expressions_;
+  NodeArena expressions_;
   // The labels that fit in 64 bits, ascending: a run of labels_ from index smallLabelsFrom_.
   std::vector<std::int64_t> smallLabels_;
   std::int32_t smallLabelsFrom_ = 0;
