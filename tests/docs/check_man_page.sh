@@ -3,35 +3,12 @@
 # linter when mandoc is installed), it has the sections a reader looks for, and its usage
 # block is word for word what the interpreter prints.
 #   check_man_page.sh PAGE [TARN]
-# Exits 77 (skipped) when groff is not installed.
+# Exits 77 (skipped) when groff is not installed (see render_man_page.sh).
 set -uo pipefail
 page="$1"
 tarn="${2:-}"
-command -v groff >/dev/null || { echo "groff not installed: skipped"; exit 77; }
+. "$(dirname "$0")/render_man_page.sh"
 
-status=0
-fail() { echo "FAIL: $*"; status=1; }
-
-rendered="$(mktemp)"
-warnings="$(mktemp)"
-trap 'rm -f "$rendered" "$warnings"' EXIT
-
-LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -P-cbou "$page" >"$rendered" 2>"$warnings" || fail "groff exited with $?"
-if [ -s "$warnings" ]; then
-  fail "groff warnings:"
-  cat "$warnings"
-fi
-
-if command -v mandoc >/dev/null; then
-  if ! mandoc -Tlint -Wwarning "$page" >"$warnings" 2>&1 || [ -s "$warnings" ]; then
-    fail "mandoc -Tlint:"
-    cat "$warnings"
-  fi
-fi
-
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
-  grep -qx "$section" "$rendered" || fail "section $section missing"
-done
 for option in -a -d -r -N; do
   grep -Eq "^ {7}$option  " "$rendered" || fail "option $option not described"
 done
