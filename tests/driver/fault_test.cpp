@@ -24,14 +24,6 @@ namespace {
 using test::RunOptions;
 using test::RunResult;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARN_UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARN_UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});

@@ -4,6 +4,16 @@
 #include <string>
 #include <vector>
 
+// Defined in sanitizer builds, whose shadow memory does not fit under an address space limit:
+// tests that run tarn under `ulimit -v` skip themselves there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARN_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace tarn::test {
 
 // Where the child's standard output goes.

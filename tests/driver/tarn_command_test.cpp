@@ -215,14 +215,6 @@ TEST_F(TarnCommand, FailedOutputIsReported) {
   EXPECT_EQ(result.status, 1);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARN_UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARN_UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST_F(TarnCommand, RunningOutOfMemoryIsReported) {
 #ifdef TARN_UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address space limit";
