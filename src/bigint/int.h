@@ -274,6 +274,8 @@ class Int final {
   }
   // The value of the 128-bit two's-complement number (high, low), in three or four digits.
   static Int fromWideSlow(std::uint64_t low, std::uint64_t high);
+  // The same for any such number below 2^96 in magnitude: inline when it fits in two digits.
+  static Int fromWords(std::uint64_t low, std::uint64_t high);
   // a * b for products outside the 64-bit range (|a|, |b| <= 2^32).
   static Int productSlow(std::int64_t a, std::int64_t b);
   void checkOperands(const Int& y) const noexcept {

@@ -18,16 +18,42 @@ namespace tarn {
 
 __extension__ typedef __int128 Int128;
 
+namespace {
+
+// A value of at most three digits (below 2^64 in magnitude) as a 128-bit number.
+Int128 wideOf(const Digit* d, std::uint32_t size) noexcept {
+  const std::uint64_t low = (std::uint64_t{d[1]} << digitBits) | d[0];
+  const std::int64_t high = size == 3 ? std::int64_t{static_cast<std::int32_t>(d[2])}
+                                      : static_cast<std::int64_t>(low) >> 63;
+  return (Int128{high} << 64) | Int128{low};
+}
+
+}  // namespace
+
+// The length comes straight from the words, with no trimming pass: the value does not fit in
+// two digits (callers see to that) and is below 2^96 in magnitude, so it takes three digits when
+// high is all sign (0 or all ones) and four otherwise, the top one then the sign digit.
 Int Int::fromWideSlow(std::uint64_t low, std::uint64_t high) {
-  Int result = withLength(4);
-  Digit* r = result.mutableDigits();
+  const bool three = high == 0 || high == ~std::uint64_t{0};
+  // Both lengths take the same block; the length is set after the four digits are written.
+  Int result = withLengthForOverwrite(4);
+  Digit* r = result.u_.heap->digits();  // four digits are never inline
   r[0] = static_cast<Digit>(low);
   r[1] = static_cast<Digit>(low >> digitBits);
   r[2] = static_cast<Digit>(high);
   r[3] = static_cast<Digit>(high >> digitBits);
-  result.normalize();
+  if (three) result.size_ = 3;
   result.checkNormal();
   return result;
+}
+
+// A sum or difference of operands of at most three digits, exact in 128 bits (below 2^65 in
+// magnitude): the values just past two digits, made and dropped at the rate of the arithmetic,
+// skip the digit loops and the trimming scan, which were two thirds of adding two of them.
+Int Int::fromWords(std::uint64_t low, std::uint64_t high) {
+  if (high == static_cast<std::uint64_t>(static_cast<std::int64_t>(low) >> 63))
+    return fromWide(static_cast<std::int64_t>(low));
+  return fromWideSlow(low, high);
 }
 
 Int Int::productSlow(std::int64_t a, std::int64_t b) {
@@ -47,13 +73,17 @@ void Int::negateOwned() noexcept {
 Int Int::addSlow(const Int& y) const {
   checkOperands(y);
   if (y.isZero()) return *this;
+  if (size_ <= 3 && y.size_ <= 3) {
+    const Int128 exact = wideOf(digits(), size_) + wideOf(y.digits(), y.size_);
+    return fromWords(static_cast<std::uint64_t>(exact), static_cast<std::uint64_t>(exact >> 64));
+  }
   const bool receiverLong = size_ >= y.size_;
   const Int& longer = receiverLong ? *this : y;
   const Int& shorter = receiverLong ? y : *this;
   const std::uint32_t n = longer.size_;
   const std::uint32_t k = shorter.size_;
   const Digit fill = shorter.signDigit();
-  Int result = withLength(n + 1);
+  Int result = withLengthForOverwrite(n + 1);  // every digit is written below
   Digit* r = result.mutableDigits();
   const Digit* a = longer.digits();
   Digit carry = lowlevel::addDigits(r, a, shorter.digits(), k);
@@ -158,8 +188,12 @@ Int Int::addUintSlow(std::uint32_t n) const {
 Int Int::subtractSlow(const Int& y) const {
   checkOperands(y);
   if (y.isZero()) return *this;
+  if (size_ <= 3 && y.size_ <= 3) {
+    const Int128 exact = wideOf(digits(), size_) - wideOf(y.digits(), y.size_);
+    return fromWords(static_cast<std::uint64_t>(exact), static_cast<std::uint64_t>(exact >> 64));
+  }
   const std::uint32_t n = size_ >= y.size_ ? size_ : y.size_;
-  Int result = withLength(n + 1);
+  Int result = withLengthForOverwrite(n + 1);  // every digit is written below
   Digit* r = result.mutableDigits();
   if (size_ >= y.size_) {
     const std::uint32_t k = y.size_;

@@ -17,7 +17,7 @@ namespace {
 // Values just above two digits (sums past 2^32, products of two-digit values) are made and
 // dropped at the rate of the arithmetic itself, and ::operator new with its delete took 41% of
 // the time of adding two 64-bit values (BM_Add/Int/2). So each thread keeps a few freed blocks
-// of the two smallest sizes for its next values. A block freed on another thread than the one
+// of the smallest sizes for its next values. A block freed on another thread than the one
 // that made it just joins that thread's cache: all blocks of a class have the same size and all
 // come from ::operator new. The cache is off under the address sanitizer, which should see
 // every block come and go.
@@ -33,8 +33,10 @@ constexpr bool cacheBlocks = true;
 constexpr bool cacheBlocks = true;
 #endif
 
-constexpr std::uint32_t blockClasses = 2;
-constexpr std::uint32_t classCapacity[blockClasses] = {4, 8};
+// Classes up to 128 digits: with malloc and free for the 12-digit sum of two 10-digit values,
+// they were a third of the time of the addition (BM_Add/Int/10). A full cache holds 33 KiB.
+constexpr std::uint32_t blockClasses = 6;
+constexpr std::uint32_t classCapacity[blockClasses] = {4, 8, 16, 32, 64, 128};
 constexpr std::uint32_t blocksPerClass = 32;
 
 // Trivially destructible, so that it stays usable for values released after the thread's
@@ -60,7 +62,9 @@ struct BlockCacheCloser {
 thread_local BlockCacheCloser blockCacheCloser;
 
 constexpr std::uint32_t classOf(std::uint32_t capacity) noexcept {
-  return capacity <= classCapacity[0] ? 0 : (capacity <= classCapacity[1] ? 1 : blockClasses);
+  std::uint32_t c = 0;
+  while (c < blockClasses && capacity > classCapacity[c]) ++c;
+  return c;
 }
 
 }  // namespace
@@ -120,6 +124,13 @@ Int& Int::normalize() noexcept {
   Digit* d = mutableDigits();
   const Digit sign = d[size_ - 1];
   TARN_CHECK("bigint_int", sign == 0 || sign == digitMax);
+  // A sum or difference has one digit on top for the exact sign extension and mostly loses just
+  // that one: those two cases are settled here, without the call and the loop of the scan.
+  if (size_ > 3 && d[size_ - 2] == sign && d[size_ - 3] != sign) {
+    --size_;
+    return *this;
+  }
+  if (size_ > 2 && d[size_ - 2] != sign) return *this;
   const std::size_t kept = lowlevel::trimmedLength(d, sign, size_);
   if (kept >= 2) {
     size_ = static_cast<std::uint32_t>(kept + 1);
