@@ -66,6 +66,9 @@ void Parser::parse(std::string_view text) {
 void Parser::tokenize(std::string_view text) {
   source_.assign(text);
   tokens_ = tarn::tokenize(source_);
+  // Room for a label every eight tokens, so that a large program does not rehash the set of
+  // label spellings again and again while it is read.
+  labelDigits_.reserve(tokens_.size() / 8);
 }
 
 bool Parser::endsStatement(std::size_t cursor) const noexcept {

@@ -29,6 +29,9 @@ TokenKind characterClass(unsigned char c) noexcept {
 
 std::vector<Token> tokenize(std::string_view source) {
   std::vector<Token> tokens;
+  // Generated and hand-written sources run at three to four bytes a token; sized once, the
+  // vector of a large source is not copied and faulted in again at every doubling.
+  tokens.reserve(source.size() / 3 + 2);
   const char* const text = source.data();
   const std::size_t size = source.size();
   std::size_t i = 0;

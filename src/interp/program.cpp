@@ -94,8 +94,17 @@ void Program::prepareRun() {
       }
     }
   }
+  // Through the small-label index where it applies: a binary search over every label for every
+  // labelled statement made this pass grow faster than the program.
   for (const auto& statement : statements_) {
-    statement->labelIndex_ = statement->label_ ? findLabel(*statement->label_) : -1;
+    const std::optional<Int>& label = statement->label_;
+    if (!label) {
+      statement->labelIndex_ = -1;
+    } else if (label->fitsLong()) {
+      statement->labelIndex_ = findSmallLabel(label->toLong());
+    } else {
+      statement->labelIndex_ = findLabel(*label);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
+#include "interp/memory_io.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
 #include "interp/variable.h"
@@ -159,6 +160,26 @@ TEST(ParserTest, ParseExpressionLeavesTheCursorOnItsLastToken) {
   const Expression& second = parser.parseExpression(cursor);
   EXPECT_EQ(&second, &parser.variableNamed("b"));
   EXPECT_TRUE(parser.tokens()[cursor + 1].isEnd());
+}
+
+TEST(ParserTest, LabelsBeyondAnyMachineIntegerAndSmallOnesFindTheirStatements) {
+  // Statements find their label's index through the small-label table when the label fits a
+  // machine integer and by search otherwise; both kinds in one program must land on the right
+  // COME FROM (a wrong index takes another jump or none).
+  Program program(
+      "CALL 1 k\n"
+      "18446744073709551623 TELL \"a\" NEXT\n"
+      "TELL \"skipped\" NEXT\n"
+      "COME FROM 18446744073709551623 * k\n"
+      "7 TELL \"b\" NEXT\n"
+      "TELL \"skipped\" NEXT\n"
+      "COME FROM 7\n"
+      "100000000000000000000000 TELL \"c\" NEXT\n"
+      "TELL \"skipped\" NEXT\n"
+      "COME FROM 100000000000000000000000\n");
+  test::MemoryIo io;
+  program.run(io);
+  EXPECT_EQ(io.output, "a\nb\nc\n");
 }
 
 }  // namespace
