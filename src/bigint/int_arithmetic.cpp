@@ -6,8 +6,6 @@
 // extra digit on top receives the sign extension of the exact result. Products work on
 // magnitudes and fix the sign afterwards.
 
-#include <bit>
-
 #include "bigint/check.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
@@ -267,14 +265,8 @@ Int Int::multiplySlow(const Int& y) const {
     if (w == 1 && !x.negative() && !z.negative()) return receiverLong ? *this : y;
     product = withLengthForOverwrite(static_cast<std::uint32_t>(la + 2));
     Digit* r = product.mutableDigits();
-    // A power of two is a shift, a third of the time of the multiplication on long values
-    // (the t * 256 of building a text digit by digit).
-    if ((w & (w - 1)) == 0) {
-      r[la] = lowlevel::shiftLeftBits(r, longer.digits(),
-                                      static_cast<unsigned>(std::countr_zero(w)), la);
-    } else {
-      r[la] = lowlevel::mulWord(r, longer.digits(), w, la);
-    }
+    // mulWord takes a power of two as a shift: the product's array is its own.
+    r[la] = lowlevel::mulWord(r, longer.digits(), w, la);
     r[la + 1] = 0;
   } else {
     // withLength's array is zero, as the product routines require; the top digit stays 0 as the

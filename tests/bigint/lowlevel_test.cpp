@@ -404,7 +404,9 @@ TEST(LowlevelMulDivWord, RandomAgainstGmp) {
   for (int iter = 0; iter < 600; ++iter) {
     const std::size_t n = rnd.below(30);
     const Digits a = rnd.digits(n);
-    Digit w = rnd.digit();
+    // Every third factor a power of two, which is a shift into a separate array and the
+    // multiply loop in place.
+    Digit w = iter % 3 == 0 ? Digit{1} << rnd.below(32) : rnd.digit();
     Mpz ma(a), e;
     mpz_mul_ui(e.get(), ma.get(), w);
     Digits r(n);
