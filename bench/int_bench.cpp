@@ -89,23 +89,23 @@ constexpr std::uint32_t decimalSizes[] = {100, 1000, 10000};
 template <typename IntOp, typename GmpOp>
 void registerBinary(const std::string& operation, const std::string& sizeName, std::uint32_t size,
                     std::uint32_t otherSize, IntOp intOp, GmpOp gmpOp) {
-  benchmark::RegisterBenchmark(
-      (operation + "/Int/" + sizeName).c_str(), [=](benchmark::State& state) {
-        Operand x(size, 1), y(otherSize, 2);
-        for (auto _ : state) {
-          Int result = intOp(x.value(), y.value());
-          benchmark::DoNotOptimize(result);
-        }
-      });
-  benchmark::RegisterBenchmark(
-      (operation + "/Gmp/" + sizeName).c_str(), [=](benchmark::State& state) {
-        Operand x(size, 1), y(otherSize, 2);
-        GmpResult result;
-        for (auto _ : state) {
-          gmpOp(result.get(), x.gmp(), y.gmp());
-          benchmark::ClobberMemory();
-        }
-      });
+  benchmark::RegisterBenchmark((operation + "/Int/" + sizeName).c_str(),
+                               [=](benchmark::State& state) {
+                                 Operand x(size, 1), y(otherSize, 2);
+                                 for (auto _ : state) {
+                                   Int result = intOp(x.value(), y.value());
+                                   benchmark::DoNotOptimize(result);
+                                 }
+                               });
+  benchmark::RegisterBenchmark((operation + "/Gmp/" + sizeName).c_str(),
+                               [=](benchmark::State& state) {
+                                 Operand x(size, 1), y(otherSize, 2);
+                                 GmpResult result;
+                                 for (auto _ : state) {
+                                   gmpOp(result.get(), x.gmp(), y.gmp());
+                                   benchmark::ClobberMemory();
+                                 }
+                               });
 }
 
 void registerArithmetic() {
@@ -127,8 +127,7 @@ void registerArithmetic() {
         [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) { mpz_mul(r, x, y); });
   }
   registerBinary(
-      "BM_Multiply", "1000x10", 1000, 10,
-      [](const Int& x, const Int& y) { return x.multiply(y); },
+      "BM_Multiply", "1000x10", 1000, 10, [](const Int& x, const Int& y) { return x.multiply(y); },
       [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) { mpz_mul(r, x, y); });
   for (std::uint32_t n : balancedSizes) {
     // The second operand is ignored: both libraries multiply the first by itself.
@@ -154,15 +153,15 @@ void registerDivision() {
             benchmark::DoNotOptimize(remainder);
           }
         });
-    benchmark::RegisterBenchmark(
-        (operation + "/Gmp/" + sizeName).c_str(), [=](benchmark::State& state) {
-          Operand x(dividendSize, 3), y(divisorSize, 4);
-          GmpResult quotient, remainder;
-          for (auto _ : state) {
-            mpz_fdiv_qr(quotient.get(), remainder.get(), x.gmp(), y.gmp());
-            benchmark::ClobberMemory();
-          }
-        });
+    benchmark::RegisterBenchmark((operation + "/Gmp/" + sizeName).c_str(),
+                                 [=](benchmark::State& state) {
+                                   Operand x(dividendSize, 3), y(divisorSize, 4);
+                                   GmpResult quotient, remainder;
+                                   for (auto _ : state) {
+                                     mpz_fdiv_qr(quotient.get(), remainder.get(), x.gmp(), y.gmp());
+                                     benchmark::ClobberMemory();
+                                   }
+                                 });
   };
   for (std::uint32_t n : balancedSizes) registerDivMod("BM_DivMod", std::to_string(n), 2 * n, n);
   for (std::uint32_t n : balancedSizes) registerDivMod("BM_DivModDigit", std::to_string(n), n, 1);
@@ -170,42 +169,42 @@ void registerDivision() {
 
 void registerText() {
   for (std::uint32_t n : decimalSizes) {
-    benchmark::RegisterBenchmark(
-        ("BM_ToString/Int/" + std::to_string(n)).c_str(), [=](benchmark::State& state) {
-          Operand x(randomDecimal(n, 5));
-          for (auto _ : state) {
-            std::string text = x.value().toString();
-            benchmark::DoNotOptimize(text);
-          }
-        });
-    benchmark::RegisterBenchmark(
-        ("BM_ToString/Gmp/" + std::to_string(n)).c_str(), [=](benchmark::State& state) {
-          Operand x(randomDecimal(n, 5));
-          std::string buffer(mpz_sizeinbase(x.gmp(), 10) + 2, '\0');
-          for (auto _ : state) {
-            mpz_get_str(buffer.data(), 10, x.gmp());
-            benchmark::ClobberMemory();
-          }
-        });
+    benchmark::RegisterBenchmark(("BM_ToString/Int/" + std::to_string(n)).c_str(),
+                                 [=](benchmark::State& state) {
+                                   Operand x(randomDecimal(n, 5));
+                                   for (auto _ : state) {
+                                     std::string text = x.value().toString();
+                                     benchmark::DoNotOptimize(text);
+                                   }
+                                 });
+    benchmark::RegisterBenchmark(("BM_ToString/Gmp/" + std::to_string(n)).c_str(),
+                                 [=](benchmark::State& state) {
+                                   Operand x(randomDecimal(n, 5));
+                                   std::string buffer(mpz_sizeinbase(x.gmp(), 10) + 2, '\0');
+                                   for (auto _ : state) {
+                                     mpz_get_str(buffer.data(), 10, x.gmp());
+                                     benchmark::ClobberMemory();
+                                   }
+                                 });
   }
   for (std::uint32_t n : decimalSizes) {
-    benchmark::RegisterBenchmark(
-        ("BM_FromString/Int/" + std::to_string(n)).c_str(), [=](benchmark::State& state) {
-          const std::string text = randomDecimal(n, 6);
-          for (auto _ : state) {
-            Int value{std::string_view(text)};
-            benchmark::DoNotOptimize(value);
-          }
-        });
-    benchmark::RegisterBenchmark(
-        ("BM_FromString/Gmp/" + std::to_string(n)).c_str(), [=](benchmark::State& state) {
-          const std::string text = randomDecimal(n, 6);
-          GmpResult value;
-          for (auto _ : state) {
-            mpz_set_str(value.get(), text.c_str(), 10);
-            benchmark::ClobberMemory();
-          }
-        });
+    benchmark::RegisterBenchmark(("BM_FromString/Int/" + std::to_string(n)).c_str(),
+                                 [=](benchmark::State& state) {
+                                   const std::string text = randomDecimal(n, 6);
+                                   for (auto _ : state) {
+                                     Int value{std::string_view(text)};
+                                     benchmark::DoNotOptimize(value);
+                                   }
+                                 });
+    benchmark::RegisterBenchmark(("BM_FromString/Gmp/" + std::to_string(n)).c_str(),
+                                 [=](benchmark::State& state) {
+                                   const std::string text = randomDecimal(n, 6);
+                                   GmpResult value;
+                                   for (auto _ : state) {
+                                     mpz_set_str(value.get(), text.c_str(), 10);
+                                     benchmark::ClobberMemory();
+                                   }
+                                 });
   }
 }
 

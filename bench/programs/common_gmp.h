@@ -15,7 +15,7 @@ static inline unsigned long read_n(void) {
 /* What TELL writes for a positive value: its base-256 digits, lowest first. */
 static inline void tell(const mpz_t value) {
   size_t count = 0;
-  unsigned char *bytes = mpz_export(NULL, &count, -1, 1, 0, 0, value);
+  unsigned char* bytes = mpz_export(NULL, &count, -1, 1, 0, 0, value);
   fwrite(bytes, 1, count, stdout);
   free(bytes);
 }

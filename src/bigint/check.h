@@ -12,10 +12,10 @@ namespace tarn {
 
 #if defined(TARN_INTERNAL_CHECKS)
 inline constexpr bool internalChecksEnabled = true;
-#define TARN_CHECK(module, condition)                                                  \
-  do {                                                                                 \
-    if (!(condition)) [[unlikely]]                                                     \
-      ::tarn::internalCheckFailed(module, #condition, __FILE__, __LINE__);             \
+#define TARN_CHECK(module, condition)                                      \
+  do {                                                                     \
+    if (!(condition)) [[unlikely]]                                         \
+      ::tarn::internalCheckFailed(module, #condition, __FILE__, __LINE__); \
   } while (false)
 #else
 inline constexpr bool internalChecksEnabled = false;

@@ -14,7 +14,8 @@ int main() {
   std::cout << factorial.toString() << '\n';
 
   tarn::Int remainder;
-  tarn::Int quotient = tarn::Int::divMod(power.negate(), tarn::Int(3), remainder, tarn::Rounding::floor);
+  tarn::Int quotient =
+      tarn::Int::divMod(power.negate(), tarn::Int(3), remainder, tarn::Rounding::floor);
   std::cout << quotient.toString() << ' ' << remainder.toString() << '\n';
 
   try {
