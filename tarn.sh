@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 build="$root/build/release"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake --preset release -S "$root" >/dev/null
+  # Running a program needs neither the test frameworks nor their configuration.
+  (cd "$root" && cmake --preset release -DTARN_BUILD_TESTS=OFF >/dev/null)
 fi
 cmake --build "$build" --target tarn >/dev/null
 exec "$build/src/driver/tarn" "$@"
