@@ -20,6 +20,8 @@ using testing::big;
 using testing::boundaryValues;
 using testing::fromMpz;
 using testing::Mpz;
+using testing::mpzOf;
+using testing::mpzOfUint;
 using testing::RandomInts;
 using testing::same;
 using testing::toMpz;
@@ -27,15 +29,6 @@ using testing::toMpz;
 constexpr std::int32_t intMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t intMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t uintMax = std::numeric_limits<std::uint32_t>::max();
-
-Mpz mpzOf(long v) {
-  return Mpz(v);
-}
-Mpz mpzOfUint(std::uint32_t v) {
-  Mpz m;
-  mpz_set_ui(m.get(), v);
-  return m;
-}
 
 Mpz sum(const Mpz& a, const Mpz& b) {
   Mpz r;

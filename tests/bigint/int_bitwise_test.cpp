@@ -17,6 +17,8 @@ namespace {
 using testing::big;
 using testing::boundaryValues;
 using testing::Mpz;
+using testing::mpzOf;
+using testing::mpzOfUint;
 using testing::RandomInts;
 using testing::same;
 using testing::toMpz;
@@ -26,15 +28,6 @@ constexpr std::int32_t intMax = std::numeric_limits<std::int32_t>::max();
 
 const std::string leftOverflow = "(x << y) overflow: y too big";
 const std::string unsignedNegative = "(x >>> y) not defined for x < 0";
-
-Mpz mpzOf(long v) {
-  return Mpz(v);
-}
-Mpz mpzOfUint(std::uint32_t v) {
-  Mpz m;
-  mpz_set_ui(m.get(), v);
-  return m;
-}
 
 Mpz combined(void (*op)(mpz_ptr, mpz_srcptr, mpz_srcptr), const Mpz& a, const Mpz& b) {
   Mpz r;

@@ -42,6 +42,16 @@ class Mpz {
   mpz_t value_;
 };
 
+// GMP values of machine integers.
+inline Mpz mpzOf(long v) {
+  return Mpz(v);
+}
+inline Mpz mpzOfUint(std::uint32_t v) {
+  Mpz m;
+  mpz_set_ui(m.get(), v);
+  return m;
+}
+
 // The value of x: its whole array read as two's complement.
 inline Mpz toMpz(const Int& x) {
   Mpz v;
