@@ -32,11 +32,12 @@ class LabelIndex {
   const std::vector<Int>& labels() const noexcept { return labels_; }
   // The number of the label with that value, or none.
   std::int32_t find(const Int& value) const noexcept;
-  std::int32_t find(Wide value) const noexcept {
+  std::int32_t find(Wide value) const {
     if (value == static_cast<std::int64_t>(value)) [[likely]]
       return findSmall(static_cast<std::int64_t>(value));
     return find(wideToInt(value));
   }
+  std::int32_t find(std::int64_t value) const noexcept { return findSmall(value); }
 
   // ---- the COME FROM statements naming each label, during a run --------------------------------
   // Forgets what was named; `comeFroms` COME FROMs, numbered from 0, each naming none.

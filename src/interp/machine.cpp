@@ -26,53 +26,80 @@ using Operation = BinaryOperation;
 
 // ---- the temporaries ---------------------------------------------------------------------------
 
-// One temporary as a machine integer, with a flag for one held as an Int beyond 128 bits. Plain
+// One temporary as a machine integer with its size; a big one's Int is kept by the Frame. Plain
 // data, left uninitialised: each is written before it is read, and building Int objects for
 // every evaluation (a zeroing loop and a store-forwarding stall per temporary) cost several
 // times the rest of a simple evaluation.
 struct Temp {
-  WideWords wide;
-  bool isBig;
+  MachineWords words;
+  ValueSize size;
 };
 
-// The temporaries of a run or of a lone evaluation, with the Int values of the big ones.
+// The temporaries of a run or of a lone evaluation, with the Int values of the big ones. Two
+// pointers, kept by the machine in registers.
 class Frame {
  public:
-  explicit Frame(Temp* temps) noexcept : temps_(temps) {}
+  Frame(Temp* temps, std::vector<Int>& bigs) noexcept : temps_(temps), bigs_(&bigs) {}
 
-  bool isBig(std::uint32_t t) const noexcept { return temps_[t].isBig; }
-  Wide wide(std::uint32_t t) const noexcept { return temps_[t].wide.get(); }
-  Int& big(std::uint32_t t) noexcept { return bigs_[t]; }
+  ValueSize size(std::uint32_t t) const noexcept { return temps_[t].size; }
+  bool isBig(std::uint32_t t) const noexcept { return temps_[t].size == ValueSize::big; }
+  std::int64_t small(std::uint32_t t) const noexcept { return temps_[t].words.small(); }
+  Wide wide(std::uint32_t t) const noexcept { return temps_[t].words.get(temps_[t].size); }
+  Int& big(std::uint32_t t) noexcept { return (*bigs_)[t]; }
+  void setSmall(std::uint32_t t, std::int64_t value) noexcept {
+    temps_[t].words.setSmall(value);
+    temps_[t].size = ValueSize::small;
+  }
   void setWide(std::uint32_t t, Wide value) noexcept {
-    temps_[t].wide.set(value);
-    temps_[t].isBig = false;
+    if (fitsSmall(value)) {
+      setSmall(t, static_cast<std::int64_t>(value));
+      return;
+    }
+    temps_[t].words.setWide(value);
+    temps_[t].size = ValueSize::wide;
   }
   void setInt(std::uint32_t t, Int value) {
     if (const std::optional<Wide> wide = intToWide(value)) {
       setWide(t, *wide);
       return;
     }
-    if (bigs_.size() <= t) bigs_.resize(t + 1);
-    bigs_[t] = std::move(value);
-    temps_[t].isBig = true;
+    if (bigs_->size() <= t) bigs_->resize(t + 1);
+    (*bigs_)[t] = std::move(value);
+    temps_[t].size = ValueSize::big;
   }
 
  private:
   Temp* temps_;
-  std::vector<Int> bigs_;  // by temporary; only the slow path touches it
+  std::vector<Int>* bigs_;  // by temporary; only the Int path touches it
 };
 
-// ---- the machine path ------------------------------------------------------------------------
+// ---- the machine paths -------------------------------------------------------------------------
+// Values within 64 bits take the small path; values within 128 bits, or results that overflow
+// 64 bits, the wide path (out of line); longer values the Int path (out of line).
 
 template <Mode M>
-inline bool fetchWide(const Operand& operand, Frame& frame, Wide& value) noexcept {
+inline bool fetchSmall(const Operand& operand, const Frame& frame, std::int64_t& value) noexcept {
   if constexpr (M == Mode::T) {
-    if (frame.isBig(operand.temp)) [[unlikely]]
+    if (frame.size(operand.temp) != ValueSize::small) [[unlikely]]
       return false;
+    value = frame.small(operand.temp);
+  } else if constexpr (M == Mode::V) {
+    if (!operand.variable->isSmall()) [[unlikely]]
+      return false;  // no value, or one beyond 64 bits
+    value = operand.variable->smallValue();
+  } else {
+    value = operand.constant;
+  }
+  return true;
+}
+
+template <Mode M>
+inline bool fetchWide(const Operand& operand, const Frame& frame, Wide& value) noexcept {
+  if constexpr (M == Mode::T) {
+    if (frame.isBig(operand.temp)) return false;
     value = frame.wide(operand.temp);
   } else if constexpr (M == Mode::V) {
-    if (!operand.variable->isWide()) [[unlikely]]
-      return false;  // no value, or one beyond 128 bits
+    if (!operand.variable->isWide()) return false;  // no value, or one beyond 128 bits
     value = operand.variable->wideValue();
   } else {
     value = operand.constant;
@@ -80,38 +107,19 @@ inline bool fetchWide(const Operand& operand, Frame& frame, Wide& value) noexcep
   return true;
 }
 
-inline bool fitsLong(Wide value) noexcept {
-  return value == static_cast<std::int64_t>(value);
-}
-
-// The operation on machine integers; false when the exact result needs the Int path (overflow,
-// a zero divisor, whose failure Int raises).
-template <Operation op>
-inline bool applyWide(Wide left, Wide right, Wide& result) noexcept {
+// The operation on machine integers of type T (std::int64_t or Wide); false when the exact
+// result needs a wider path (overflow, or a zero divisor, whose failure Int raises).
+template <Operation op, class T>
+inline bool applyMachine(T left, T right, T& result) noexcept {
   if constexpr (op == Operation::add) {
     return !__builtin_add_overflow(left, right, &result);
   } else if constexpr (op == Operation::subtract) {
     return !__builtin_sub_overflow(left, right, &result);
   } else if constexpr (op == Operation::multiply) {
-    // Two 64-bit factors have an exact 128-bit product; only wider ones can overflow.
-    if (fitsLong(left) && fitsLong(right)) [[likely]] {
-      result = left * right;
-      return true;
-    }
     return !__builtin_mul_overflow(left, right, &result);
   } else {
-    Wide quotient, remainder;
-    if (fitsLong(left) && fitsLong(right)) [[likely]] {
-      // 64-bit division is several times faster than 128-bit division.
-      std::int64_t q, r;
-      if (!floorDivide<std::int64_t>(static_cast<std::int64_t>(left),
-                                     static_cast<std::int64_t>(right), q, r))
-        return false;
-      quotient = q;
-      remainder = r;
-    } else if (!floorDivide<Wide>(left, right, quotient, remainder)) {
-      return false;
-    }
+    T quotient, remainder;
+    if (!floorDivide<T>(left, right, quotient, remainder)) return false;
     result = op == Operation::floorDivide ? quotient : remainder;
     return true;
   }
@@ -247,38 +255,56 @@ template <Operation op, Mode L, Mode R>
 }
 
 template <Operation op, Mode L, Mode R>
-inline const Variable* binary(const Instruction& instruction, Frame& frame) {
+[[gnu::noinline]] const Variable* binaryWide(const Instruction& instruction, Frame& frame) {
   Wide left, right, result;
   if (fetchWide<L>(instruction.left, frame, left) &&
-      fetchWide<R>(instruction.right, frame, right) && applyWide<op>(left, right, result))
-      [[likely]] {
+      fetchWide<R>(instruction.right, frame, right) && applyMachine<op>(left, right, result)) {
     frame.setWide(instruction.result, result);
     return nullptr;
   }
   return binarySlow<op, L, R>(instruction, frame);
 }
 
+template <Operation op, Mode L, Mode R>
+[[gnu::always_inline]] inline const Variable* binary(const Instruction& instruction, Frame& frame) {
+  std::int64_t left, right, result;
+  if (fetchSmall<L>(instruction.left, frame, left) &&
+      fetchSmall<R>(instruction.right, frame, right) && applyMachine<op>(left, right, result))
+      [[likely]] {
+    frame.setSmall(instruction.result, result);
+    return nullptr;
+  }
+  return binaryWide<op, L, R>(instruction, frame);
+}
+
 template <Mode M>
-inline const Variable* sgn(const Instruction& instruction, Frame& frame) {
+[[gnu::always_inline]] inline const Variable* sgn(const Instruction& instruction, Frame& frame) {
+  std::int64_t small;
+  if (fetchSmall<M>(instruction.left, frame, small)) [[likely]] {
+    frame.setSmall(instruction.result, (small > 0) - (small < 0));
+    return nullptr;
+  }
   Wide value;
-  if (fetchWide<M>(instruction.left, frame, value)) [[likely]] {
-    frame.setWide(instruction.result, (value > 0) - (value < 0));
+  if (fetchWide<M>(instruction.left, frame, value)) {
+    frame.setSmall(instruction.result, (value > 0) - (value < 0));
     return nullptr;
   }
   if constexpr (M == Mode::V) {
     if (!instruction.left.variable->hasValue()) return instruction.left.variable;
-    frame.setWide(instruction.result, instruction.left.variable->bigValue().signum());
+    frame.setSmall(instruction.result, instruction.left.variable->bigValue().signum());
   } else {
-    frame.setWide(instruction.result, frame.big(instruction.left.temp).signum());
+    frame.setSmall(instruction.result, frame.big(instruction.left.temp).signum());
   }
   return nullptr;
 }
 
 template <Mode M>
-inline const Variable* load(const Instruction& instruction, Frame& frame) {
+[[gnu::always_inline]] inline const Variable* load(const Instruction& instruction, Frame& frame) {
   if constexpr (M == Mode::V) {
     const Variable& variable = *instruction.left.variable;
-    if (variable.isWide()) [[likely]] {
+    if (variable.isSmall()) [[likely]] {
+      frame.setSmall(instruction.result, variable.smallValue());
+    } else if (variable.isWide()) {
       frame.setWide(instruction.result, variable.wideValue());
     } else if (variable.hasValue()) {
       frame.setInt(instruction.result, variable.bigValue());
@@ -286,7 +312,7 @@ inline const Variable* load(const Instruction& instruction, Frame& frame) {
       return &variable;
     }
   } else {
-    frame.setWide(instruction.result, instruction.left.constant);
+    frame.setSmall(instruction.result, instruction.left.constant);
   }
   return nullptr;
 }
@@ -298,11 +324,17 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
 }
 
 // Stores temporary 0 in the variable.
-inline void store(Variable& variable, Frame& frame) {
-  if (frame.isBig(0)) [[unlikely]] {
-    variable.assign(std::move(frame.big(0)));
-  } else {
-    variable.assignWide(frame.wide(0));
+[[gnu::always_inline]] inline void store(Variable& variable, Frame& frame) {
+  switch (frame.size(0)) {
+    case ValueSize::small:
+      variable.assignSmall(frame.small(0));
+      break;
+    case ValueSize::wide:
+      variable.assignWide(frame.wide(0));
+      break;
+    case ValueSize::big:
+      variable.assign(std::move(frame.big(0)));
+      break;
   }
 }
 
@@ -334,7 +366,7 @@ const ComeFromStatement* secondNaming(const MachineRun& run, std::int32_t label)
 // assigns nothing), so these few registers are all the state there is. A variable without a
 // value in a label expression means it names no label, so the check goes on with the next one.
 template <bool observed>
-const Variable* interpret(const Instruction* const code, std::size_t start, Frame& frame,
+const Variable* interpret(const Instruction* const code, std::size_t start, Frame frame,
                           MachineRun* run, Value* result) {
   const Instruction* instruction = code + start;
   const std::uint32_t* pendingCheck = nullptr;
@@ -464,8 +496,10 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       }
 
       TARN_CASE(checkEnd) {
-        const std::int32_t label =
-            frame.isBig(0) ? run->labels.find(frame.big(0)) : run->labels.find(frame.wide(0));
+        const std::int32_t label = frame.size(0) == ValueSize::small
+                                       ? run->labels.find(frame.small(0))
+                                   : frame.isBig(0) ? run->labels.find(frame.big(0))
+                                                    : run->labels.find(frame.wide(0));
         run->labels.name(checking, label);
         if (label == LabelIndex::none) [[unlikely]] {
           const Int value = frame.isBig(0) ? frame.big(0) : wideToInt(frame.wide(0));
@@ -543,8 +577,8 @@ template <bool observed>
 void runMachine(MachineRun& run, std::size_t start) {
   const std::unique_ptr<Temp[]> temps =
       std::make_unique_for_overwrite<Temp[]>(std::max<std::uint32_t>(run.temporaries, 1));
-  Frame frame(temps.get());
-  interpret<observed>(run.code, start, frame, &run, nullptr);
+  std::vector<Int> bigs;
+  interpret<observed>(run.code, start, Frame(temps.get(), bigs), &run, nullptr);
 }
 
 template void runMachine<false>(MachineRun& run, std::size_t start);
@@ -556,8 +590,9 @@ const Variable* evaluateAlone(const Instruction* code, std::uint32_t temporaries
   Temp inlineTemps[inlineCount];
   std::unique_ptr<Temp[]> heapTemps;
   if (temporaries > inlineCount) heapTemps = std::make_unique_for_overwrite<Temp[]>(temporaries);
-  Frame frame(heapTemps ? heapTemps.get() : inlineTemps);
-  return interpret<false>(code, 0, frame, nullptr, &result);
+  std::vector<Int> bigs;
+  return interpret<false>(code, 0, Frame(heapTemps ? heapTemps.get() : inlineTemps, bigs), nullptr,
+                          &result);
 }
 
 }  // namespace tarn

@@ -45,6 +45,10 @@ ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> 
 
 void Program::seal() {
   labels_.seal();
+  compile(false);
+}
+
+void Program::compile(bool observed) {
   code_.clear();
   temporaries_ = 1;
   statementStarts_.assign(statements_.size(), 0);
@@ -94,14 +98,15 @@ void Program::seal() {
     code_.push_back({Opcode::checkEnd, comeFrom->number(), {}, {}});
   }
   code_.shrink_to_fit();
+  compiledForObserver_ = observed;
   sealed_ = true;
 }
 
 const Statement* Program::statementAt(std::size_t at) const {
   const auto after = std::upper_bound(statementStarts_.begin(), statementStarts_.end(), at);
   if (after == statementStarts_.begin()) return nullptr;
-  // Statements without instructions of their own share their start with the next one; the
-  // last of equal starts is the one whose instructions these are.
+  // Compiled for an observer, every statement has at least its statementEnd, so the starts
+  // are distinct.
   return statements_[static_cast<std::size_t>(after - statementStarts_.begin()) - 1].get();
 }
 
@@ -121,6 +126,7 @@ const Statement* Program::statementAt(std::size_t at) const {
 //    statement, as the scan would.
 void Program::run(ProgramIo& io, RunObserver* observer) {
   if (!sealed_) seal();
+  if (compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
   labels_.startRun(static_cast<std::uint32_t>(comeFroms_.size()));
   ExecutionContext context(io);
   MachineRun machine{code_.data(), temporaries_, labels_, comeFromChecks_, comeFromTargets_,

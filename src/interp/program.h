@@ -95,6 +95,8 @@ class Program {
 
  private:
   void append(std::unique_ptr<Statement> statement);
+  // Builds code_ and what goes with it, for a run with or without an observer.
+  void compile(bool observed);
   // The statement whose instructions hold instruction `at`.
   const Statement* statementAt(std::size_t at) const;
 
@@ -104,8 +106,9 @@ class Program {
   LabelIndex labels_;
   NodeArena expressions_;
   // The program's instructions, built by seal(): every statement's, in order (each ending with
-  // statementEnd), then halt, then checkAll (the check pass, which ends at that halt), then the
-  // label expression of every COME FROM (each ending with checkEnd).
+  // statementEnd when it is labelled or an observer watches), then halt, then checkAll (the check
+  // pass, which ends at that halt), then the label expression of every COME FROM (each ending with
+  // checkEnd).
   std::vector<Instruction> code_;
   std::uint32_t temporaries_ = 0;
   std::size_t checkAllAt_ = 0;
@@ -115,6 +118,7 @@ class Program {
   std::vector<std::uint32_t> comeFromChecks_;
   std::vector<std::uint32_t> comeFromTargets_;
   bool sealed_ = false;
+  bool compiledForObserver_ = false;
 };
 
 }  // namespace tarn

@@ -30,13 +30,18 @@ class Variable final : public Expression {
   bool hasValue() const noexcept { return state_ != State::none; }
   // Only meaningful when hasValue().
   const Int& value() const {
-    if (state_ == State::wide) [[unlikely]]
+    if (state_ == State::small || state_ == State::wide) [[unlikely]]
       materialise();
     return big_;
   }
+  // Whether the variable has a value that fits in 64 bits; it is then smallValue().
+  bool isSmall() const noexcept { return state_ >= State::small; }
+  std::int64_t smallValue() const noexcept { return words_.small(); }
   // Whether the variable has a value of at most 128 bits; it is then wideValue().
   bool isWide() const noexcept { return state_ >= State::wide; }
-  Wide wideValue() const noexcept { return wide_.get(); }
+  Wide wideValue() const noexcept {
+    return words_.get(isSmall() ? ValueSize::small : ValueSize::wide);
+  }
   // The value beyond 128 bits; only meaningful when hasValue() && !isWide().
   const Int& bigValue() const noexcept { return big_; }
 
@@ -49,8 +54,16 @@ class Variable final : public Expression {
     state_ = State::big;
   }
   void assignWide(Wide value) noexcept {
-    wide_.set(value);
+    if (fitsSmall(value)) {
+      assignSmall(static_cast<std::int64_t>(value));
+      return;
+    }
+    words_.setWide(value);
     state_ = State::wide;
+  }
+  void assignSmall(std::int64_t value) noexcept {
+    words_.setSmall(value);
+    state_ = State::small;
   }
 
   // The numbers of the COME FROM statements whose label expression reads this variable, each
@@ -59,17 +72,18 @@ class Variable final : public Expression {
   void addComeFrom(std::uint32_t comeFrom) { comeFroms_.push_back(comeFrom); }
 
  private:
-  // none: no value. big: big_ only, beyond 128 bits. wide: wide_ only (big_ is stale).
-  // wideAndInt: both, equal.
-  enum class State : std::uint8_t { none, big, wide, wideAndInt };
+  // none: no value. big: big_ only, beyond 128 bits. wide, small: words_ only (big_ is stale),
+  // within 128 or 64 bits; wideAndInt, smallAndInt: both. Ordered so that the machine path's
+  // tests are one comparison each.
+  enum class State : std::uint8_t { none, big, wide, wideAndInt, small, smallAndInt };
 
   void materialise() const {
-    big_ = wideToInt(wide_.get());
-    state_ = State::wideAndInt;
+    big_ = wideToInt(wideValue());
+    state_ = static_cast<State>(static_cast<std::uint8_t>(state_) + 1);
   }
 
   mutable State state_ = State::none;
-  WideWords wide_{};
+  MachineWords words_{};
   mutable Int big_;
   std::string name_;
   std::vector<std::uint32_t> comeFroms_;
