@@ -58,15 +58,19 @@ inline Int wideToInt(Wide value) {
   return Int(digits, value < 0);
 }
 
-// The value of an Int that fits in 128 bits (at most four digits, sign digit included); nothing
-// for longer values.
+// The value of an Int that fits in 128 bits, nothing for longer values. A value of 128 bits
+// has up to four digits below its sign digit, five in all; with five, the top digit below the
+// sign digit must agree with the sign in its highest bit.
 inline std::optional<Wide> intToWide(const Int& value) noexcept {
   const std::uint32_t size = value.size();
-  if (size > 4) return std::nullopt;
+  if (size > 5) return std::nullopt;
   const Digit* digits = value.digits();
-  // Sign-extend from the sign digit, the last one, then lay the digits over it.
-  UnsignedWide bits = value.isNegative() ? ~static_cast<UnsignedWide>(0) : 0;
-  for (std::uint32_t i = 0; i < size; ++i) {
+  const bool negative = value.isNegative();
+  if (size == 5 && (digits[3] >> 31) != (negative ? 1u : 0u)) return std::nullopt;
+  const std::uint32_t below = size < 4 ? size : 4;
+  // Sign-extend from the sign, then lay the digits over it.
+  UnsignedWide bits = negative ? ~UnsignedWide{0} : 0;
+  for (std::uint32_t i = 0; i < below; ++i) {
     bits &= ~(static_cast<UnsignedWide>(digitMax) << (32 * i));
     bits |= static_cast<UnsignedWide>(digits[i]) << (32 * i);
   }
