@@ -11,6 +11,8 @@
 #include "bigint/check.h"
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
+#include "bigint/residue.h"
+#include "bigint/scratch.h"
 
 // Implementation notes.
 //
@@ -39,7 +41,6 @@ using lowlevel::copyDigits;
 using lowlevel::equalDigits;
 using lowlevel::subDigitsUnequal;
 using lowlevel::zeroDigits;
-using lowlevel::ZeroedScratch;
 
 #if TARN_LOWLEVEL_U128
 using lowlevel::load64;
@@ -110,18 +111,17 @@ Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   return static_cast<Digit>(carry);
 }
 
-// A fresh zeroed area for the internal verifications, cleared when given up.
-class CheckArea {
- public:
-  explicit CheckArea(std::size_t n) : digits_(n, 0) {}
-  ~CheckArea() { zeroDigits(digits_.data(), digits_.size()); }
-  CheckArea(const CheckArea&) = delete;
-  CheckArea& operator=(const CheckArea&) = delete;
-  Digit* data() noexcept { return digits_.data(); }
+// The internal check of a product: a schoolbook recomputation for short operands, the residues
+// modulo a few primes above that, where a recomputation would cost more than the product.
+constexpr std::size_t recomputeLimit = 64;
 
- private:
-  std::vector<Digit> digits_;
-};
+[[maybe_unused]] bool productHolds(const Digit* r, const Digit* a, std::size_t la, const Digit* b,
+                                   std::size_t lb) {
+  if (la + lb > recomputeLimit) return residue::productAgrees(r, la + lb, a, la, b, lb);
+  Scratch<Digit> expected(la + lb, true);
+  schoolbookMultiply(expected.data(), a, la, b, lb);
+  return equalDigits(expected.data(), r, la + lb);
+}
 
 // Zeroes a result area (not scratch storage: no barrier needed).
 inline void clearArea(Digit* r, std::size_t n) noexcept {
@@ -243,7 +243,7 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
     schoolbookMultiply(r, a, la, b, lb);
   } else {
     // One zeroed scratch array for the block product, cleared after each use and at the end.
-    ZeroedScratch<256> scratch(2 * lb);
+    Scratch<Digit, 256> scratch(2 * lb, true);
     Digit* const block = scratch.data();
     for (std::size_t offset = 0; offset < la; offset += lb) {
       const std::size_t length = std::min(lb, la - offset);
@@ -259,11 +259,7 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
       zeroDigits(block, length + lb);
     }
   }
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(la + lb);
-    schoolbookMultiply(expected.data(), a, la, b, lb);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, la + lb));
-  }
+  TARN_CHECK("multiply", productHolds(r, a, la, b, lb));
 }
 
 }  // namespace
@@ -290,6 +286,9 @@ void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit
   if (lb == 0) return;
   if (la + lb < karatsubaThreshold) {
     schoolbookMultiply(r, a, la, b, lb);
+  } else if (transformAvailable && la + lb >= thresholds::transform &&
+             lb >= thresholds::transform / 8) {
+    transformMultiply(r, a, la, b, lb);
   } else if (isUnbalanced(la, lb)) {
     unbalancedMultiply(r, a, la, b, lb);
   } else {
@@ -331,6 +330,8 @@ void squareDigits(Digit* r, const Digit* a, std::size_t n) {
   n = sigLength(a, n);
   if (n < karatsubaSquareThreshold) {
     schoolbookSquare(r, a, n);
+  } else if (transformAvailable && n >= thresholds::transformSquare) {
+    transformSquare(r, a, n);
   } else {
     karatsubaSquareSplit(r, a, n);
   }
@@ -390,11 +391,7 @@ void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
     }
   }
 
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(2 * n);
-    schoolbookMultiply(expected.data(), a, n, a, n);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, 2 * n));
-  }
+  TARN_CHECK("multiply", productHolds(r, a, n, a, n));
 }
 
 void karatsubaSquare(Digit* r, const Digit* a, std::size_t n) {
@@ -423,7 +420,7 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   // 3. One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
   //    formed directly in their final places r[0 .. 2m) and r[2m .. la + lb) (step 9 without
   //    the copies), which are zero on entry.
-  ZeroedScratch<256> scratch(saLength + sbLength + z1Length);
+  Scratch<Digit, 256> scratch(saLength + sbLength + z1Length, true);
   Digit* const sa = scratch.data();
   Digit* const sb = sa + saLength;
   Digit* const z1 = sb + sbLength;
@@ -442,11 +439,7 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   // 10. The middle region.
   combineMiddle(r, m, la + lb - m, z1, z1Length, z0Length, z2Length);
 
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(la + lb);
-    schoolbookMultiply(expected.data(), a, la, b, lb);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, la + lb));
-  }
+  TARN_CHECK("multiply", productHolds(r, a, la, b, lb));
   // 11. The scratch array is cleared by its destructor.
 }
 
@@ -457,7 +450,7 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
   const std::size_t z2Length = 2 * n - 2 * m;
   const std::size_t sLength = n + 1 - m;
   const std::size_t z1Length = 2 * sLength;
-  ZeroedScratch<256> scratch(sLength + z1Length);
+  Scratch<Digit, 256> scratch(sLength + z1Length, true);
   Digit* const s = scratch.data();
   Digit* const z1 = s + sLength;
 
@@ -470,11 +463,7 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
   // 7.
   combineMiddle(r, m, 2 * n - m, z1, z1Length, z0Length, z2Length);
 
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(2 * n);
-    schoolbookSquare(expected.data(), a, n);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, 2 * n));
-  }
+  TARN_CHECK("multiply", productHolds(r, a, n, a, n));
   // 8. The scratch array is cleared by its destructor.
 }
 

@@ -1,0 +1,29 @@
+// The one dispatch point of division: long division while either the divisor or the quotient is
+// short (its cost, quotient length times divisor length, is then close to linear), the
+// reciprocal method once both are long.
+
+#include "bigint/divide.h"
+#include "bigint/check.h"
+#include "bigint/lowlevel.h"
+#include "bigint/thresholds.h"
+
+namespace tarn::lowlevel {
+
+void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
+                  std::size_t uLength, const Digit* v, std::size_t vLength) {
+  TARN_CHECK("lowlevel", vLength >= 1);
+  TARN_CHECK("lowlevel", uLength >= vLength);
+  TARN_CHECK("lowlevel", qLength >= uLength - vLength + 1);
+  TARN_CHECK("lowlevel", qLength <= uLength + 1);
+  TARN_CHECK("lowlevel", remLength >= vLength);
+  TARN_CHECK("lowlevel", v[vLength - 1] != 0);
+  (void)remLength;
+  const std::size_t quotientLength = uLength - vLength + 1;
+  if (vLength >= thresholds::newtonDivisor && quotientLength >= thresholds::newtonQuotient) {
+    divide::newtonDivide(q, qLength, rem, u, uLength, v, vLength);
+  } else {
+    divide::schoolbookDivide(q, qLength, rem, u, uLength, v, vLength);
+  }
+}
+
+}  // namespace tarn::lowlevel

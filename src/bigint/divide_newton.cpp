@@ -1,0 +1,160 @@
+// Division by way of an approximate reciprocal, for long divisors and long quotients.
+//
+// The reciprocal of the normalised divisor V (n digits, top bit set) is floor(B^(2n) / V),
+// B = 2^32. It is found by Newton's iteration X' = X + X (B^(2n) - V X) / B^(2n), starting from
+// the reciprocal of the top half of V: each step doubles the correct digits, so the whole costs
+// a few products of the final size. Every step carries one guard digit beyond the half, which
+// keeps the error of the result to a few units instead of letting it grow with the depth.
+//
+// The quotient is then formed a chunk of up to n digits at a time from the top, like long
+// division with B^n as its radix: the chunk is estimated from the top digits of the partial
+// remainder times the reciprocal, multiplied back by the divisor, and corrected by adding or
+// subtracting the divisor while the remainder is out of range. The corrections make the result
+// exact whatever the estimate; the error bound only keeps them to a few passes.
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+#include "bigint/check.h"
+#include "bigint/divide.h"
+#include "bigint/lowlevel.h"
+#include "bigint/multiply.h"
+#include "bigint/scratch.h"
+#include "bigint/thresholds.h"
+
+namespace tarn::divide {
+
+namespace {
+
+using lowlevel::significantLength;
+
+// -1, 0 or +1 for a (la digits) against b (lb digits); high zero digits are allowed.
+int compareLong(const Digit* a, std::size_t la, const Digit* b, std::size_t lb) noexcept {
+  la = significantLength(a, la);
+  lb = significantLength(b, lb);
+  if (la != lb) return la < lb ? -1 : 1;
+  return lowlevel::compareDigits(a, b, la);
+}
+
+// a (n digits) -= b (m <= n digits); the caller knows a >= b.
+void subtractInPlace(Digit* a, std::size_t n, const Digit* b, std::size_t m) noexcept {
+  m = std::min(significantLength(b, m), n);
+  [[maybe_unused]] const Digit borrow = lowlevel::subDigitsUnequal(a, a, n, b, m);
+  TARN_CHECK("divide", borrow == 0);
+}
+
+}  // namespace
+
+void approximateReciprocal(Digit* x, const Digit* v, std::size_t n) {
+  TARN_CHECK("divide", n >= 1 && (v[n - 1] >> (digitBits - 1)) != 0);
+  if (n <= thresholds::reciprocalBase) {
+    // B^(2n) / v exactly, by long division.
+    Scratch<Digit> u(2 * n + 1, true);
+    u[2 * n] = 1;
+    Scratch<Digit> rest(n);
+    schoolbookDivide(x, n + 2, rest.data(), u.data(), 2 * n + 1, v, n);
+    return;
+  }
+  // The top h digits of v, with h a guard digit above half of n.
+  const std::size_t h = (n + 1) / 2 + 1;
+  Scratch<Digit> xh(h + 2);
+  approximateReciprocal(xh.data(), v + (n - h), h);
+  const std::size_t xhLength = significantLength(xh.data(), h + 2);
+
+  // E = B^(n + h) - v Xh, whose size is about B^(n + 1): Xh is close to B^(2h) / (top of v).
+  const std::size_t pLength = n + h + 2;
+  Scratch<Digit> e(pLength);
+  multiply::multiplyDigits(e.data(), pLength, v, n, xh.data(), xhLength);
+  const bool negative = e[n + h] != 0 || e[n + h + 1] != 0;
+  if (negative) {
+    lowlevel::subWord(e.data() + n + h, e.data() + n + h, 1, 2);
+  } else {
+    lowlevel::negateDigits(e.data(), e.data(), n + h);
+  }
+  const std::size_t eLength = significantLength(e.data(), pLength);
+  TARN_CHECK("divide", eLength <= n + 2);
+
+  // X = Xh B^(n - h) +- Xh E / B^(2h), with the low h - 1 digits of E left out (they move the
+  // correction by less than one unit).
+  lowlevel::zeroDigits(x, n - h);
+  lowlevel::copyDigits(x + (n - h), xh.data(), h + 2);
+  const std::size_t dropped = h - 1;
+  if (eLength > dropped) {
+    const std::size_t etLength = eLength - dropped;
+    const std::size_t cLength = xhLength + etLength;
+    Scratch<Digit> c(cLength);
+    multiply::multiplyDigits(c.data(), cLength, xh.data(), xhLength, e.data() + dropped, etLength);
+    const std::size_t shift = h + 1;
+    if (cLength > shift) {
+      const Digit* correction = c.data() + shift;
+      const std::size_t length = std::min(significantLength(correction, cLength - shift), n + 2);
+      if (negative) {
+        lowlevel::subDigitsUnequal(x, x, n + 2, correction, length);
+      } else {
+        lowlevel::addDigitsUnequal(x, x, n + 2, correction, length);
+      }
+    }
+  }
+  TARN_CHECK("divide", x[n + 1] == 0);
+}
+
+void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                  const Digit* v, std::size_t vLength) {
+  const std::size_t n = vLength;
+  const auto s = static_cast<unsigned>(std::countl_zero(v[n - 1]));
+  Scratch<Digit> divisor(n);
+  Digit* const V = divisor.data();
+  lowlevel::shiftLeftBits(V, v, s, n);
+  const std::size_t total = uLength + 1;
+  Scratch<Digit> remainder(total);
+  Digit* const R = remainder.data();
+  R[uLength] = lowlevel::shiftLeftBits(R, u, s, uLength);
+  const std::size_t m = total - n;  // quotient digits
+  TARN_CHECK("divide", m <= qLength);
+  lowlevel::zeroDigits(q, qLength);
+
+  // Chunks of k quotient digits; the reciprocal of the top p digits of V, two guard digits more
+  // than a chunk, estimates each to within a few units.
+  const std::size_t k = std::min(m, n);
+  const std::size_t p = std::min(n, k + 2);
+  const Digit* const vTop = V + (n - p);
+  Scratch<Digit> reciprocal(p + 2);
+  approximateReciprocal(reciprocal.data(), vTop, p);
+  const std::size_t xLength = significantLength(reciprocal.data(), p + 2);
+
+  Scratch<Digit> estimate(2 * p + 2 + k + 2);
+  Scratch<Digit> product(n + k + 2);
+  std::size_t chunk = m - (m - 1) / k * k;  // the top chunk takes what the others leave
+  for (std::size_t pos = m - chunk;; pos -= k, chunk = k) {
+    // The window W = R / B^pos, below V B^chunk.
+    Digit* const W = R + pos;
+    const std::size_t wLength = n + chunk;
+    // Its top p + chunk digits times the reciprocal, over B^(2p). The low p - 2 of those digits
+    // move the estimate by less than 2 / B^2 and are left out.
+    const std::size_t dropped = p - 2;
+    const std::size_t tLength = chunk + 2 + xLength;
+    multiply::multiplyDigits(estimate.data(), tLength, W + (n - p) + dropped, chunk + 2,
+                             reciprocal.data(), xLength);
+    Digit* const qc = estimate.data() + 2 * p - dropped;
+    if (!lowlevel::allZero(qc + chunk, tLength - (2 * p - dropped) - chunk)) {
+      // Above the largest possible chunk: the chunk is at most B^chunk - 1.
+      for (std::size_t i = 0; i < chunk; ++i) qc[i] = digitMax;
+    }
+    multiply::multiplyDigits(product.data(), wLength + 1, qc, chunk, V, n);
+    while (compareLong(product.data(), wLength + 1, W, wLength) > 0) {
+      lowlevel::subWord(qc, qc, 1, chunk);
+      subtractInPlace(product.data(), wLength + 1, V, n);
+    }
+    subtractInPlace(W, wLength, product.data(), wLength + 1);
+    while (compareLong(W, wLength, V, n) >= 0) {
+      lowlevel::addWord(qc, qc, 1, chunk);
+      subtractInPlace(W, wLength, V, n);
+    }
+    lowlevel::copyDigits(q + pos, qc, chunk);
+    if (pos == 0) break;
+  }
+  lowlevel::shiftRightBits(rem, R, s, n);
+}
+
+}  // namespace tarn::divide

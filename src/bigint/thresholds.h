@@ -1,0 +1,30 @@
+#pragma once
+
+// The operand sizes, in 32-bit digits, at which the digit routines switch method. Each
+// dispatcher (multiplyDispatch, squareDigits, divModDigits, the decimal conversion) reads them
+// from here and nowhere else. They were measured on x86-64 in the release build; the block
+// between the markers is rewritten by bench/tune_thresholds.py, which times every method on
+// either side of each switch and keeps the size where the faster one changes.
+
+#include <cstddef>
+
+namespace tarn::thresholds {
+
+// BEGIN TUNED
+// Products whose significant lengths sum to less than this are schoolbook.
+inline constexpr std::size_t karatsuba = 96;
+// Squares of fewer digits than this are schoolbook.
+inline constexpr std::size_t karatsubaSquare = 96;
+// Products whose lengths sum to at least this go through the number-theoretic transform.
+inline constexpr std::size_t transform = 3000;
+// Squares of at least this many digits go through the transform.
+inline constexpr std::size_t transformSquare = 1500;
+// Divisions go through the reciprocal once both the divisor and the quotient have at least
+// these many digits.
+inline constexpr std::size_t newtonDivisor = 200;
+inline constexpr std::size_t newtonQuotient = 200;
+// Reciprocals of at most this many digits are found by long division.
+inline constexpr std::size_t reciprocalBase = 64;
+// END TUNED
+
+}  // namespace tarn::thresholds
