@@ -264,6 +264,29 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
 
 }  // namespace
 
+namespace {
+
+// The transform takes the products whose lengths sum to its threshold, unless the shorter
+// operand is so short that blocks of it cost less. Without 128-bit intermediates it does not
+// exist, and the calls below are never made.
+bool useTransform(std::size_t la, std::size_t lb) noexcept {
+  return transformAvailable && la + lb >= thresholds::transform && lb >= thresholds::transform / 8;
+}
+bool useTransformSquare(std::size_t n) noexcept {
+  return transformAvailable && n >= thresholds::transformSquare;
+}
+
+}  // namespace
+
+#if !TARN_LOWLEVEL_U128
+void transformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::size_t) {
+  TARN_CHECK("multiply", false);
+}
+void transformSquare(Digit*, const Digit*, std::size_t) {
+  TARN_CHECK("multiply", false);
+}
+#endif
+
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,
                     const Digit* b, std::size_t bLength) {
   TARN_CHECK("multiply", aLength + bLength <= rLength);
@@ -286,8 +309,7 @@ void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit
   if (lb == 0) return;
   if (la + lb < karatsubaThreshold) {
     schoolbookMultiply(r, a, la, b, lb);
-  } else if (transformAvailable && la + lb >= thresholds::transform &&
-             lb >= thresholds::transform / 8) {
+  } else if (useTransform(la, lb)) {
     transformMultiply(r, a, la, b, lb);
   } else if (isUnbalanced(la, lb)) {
     unbalancedMultiply(r, a, la, b, lb);
@@ -330,7 +352,7 @@ void squareDigits(Digit* r, const Digit* a, std::size_t n) {
   n = sigLength(a, n);
   if (n < karatsubaSquareThreshold) {
     schoolbookSquare(r, a, n);
-  } else if (transformAvailable && n >= thresholds::transformSquare) {
+  } else if (useTransformSquare(n)) {
     transformSquare(r, a, n);
   } else {
     karatsubaSquareSplit(r, a, n);

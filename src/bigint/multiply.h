@@ -5,6 +5,7 @@
 // dedicated squaring when both operands are the same number. Every result area is zero on entry to
 // the routines below multiplyDigits.
 
+#include <bit>
 #include <cstddef>
 
 #include "bigint/digit.h"
@@ -32,7 +33,7 @@ void karatsubaSquare(Digit* r, const Digit* a, std::size_t n);
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 void transformSquare(Digit* r, const Digit* a, std::size_t n);
 #if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
-inline constexpr bool transformAvailable = true;
+inline constexpr bool transformAvailable = std::endian::native == std::endian::little;
 #else
 inline constexpr bool transformAvailable = false;
 #endif
