@@ -211,11 +211,13 @@ void registerText() {
 // The huge series (--huge): sizes in decimal digits from a thousand to ten million, for the
 // operations whose cost grows faster than linearly: products, squares, division of 2n by n
 // decimal digits and the decimal conversions. --huge-max=D stops a series at D decimal digits
-// and --huge-skip=Op:D leaves one case out (the quadratic methods take minutes at the top).
+// and --huge-skip=Op:D leaves one case out (the quadratic methods take minutes at the top);
+// --huge-sizes=D1,D2,... measures other sizes (the threshold tuner uses it).
 struct HugeOptions {
   bool enabled = false;
   std::uint64_t maxDigits = 10000000;
   std::vector<std::string> skipped;
+  std::vector<std::uint64_t> sizes = {1000, 10000, 100000, 1000000, 10000000};
   bool skips(const std::string& operation, std::uint64_t digits) const {
     if (digits > maxDigits) return true;
     const std::string name = operation + ":" + std::to_string(digits);
@@ -231,8 +233,7 @@ std::uint32_t digitsForDecimal(std::uint64_t d) {
 }
 
 void registerHuge(const HugeOptions& options) {
-  constexpr std::uint64_t sizes[] = {1000, 10000, 100000, 1000000, 10000000};
-  for (std::uint64_t d : sizes) {
+  for (std::uint64_t d : options.sizes) {
     const std::uint32_t n = digitsForDecimal(d);
     const std::string name = std::to_string(d);
     if (!options.skips("Multiply", d)) {
@@ -315,6 +316,16 @@ HugeOptions takeHugeOptions(int& argc, char** argv) {
     } else if (arg.starts_with("--huge-max=")) {
       options.enabled = true;
       options.maxDigits = std::stoull(std::string(arg.substr(11)));
+    } else if (arg.starts_with("--huge-sizes=")) {
+      options.enabled = true;
+      options.sizes.clear();
+      std::string list(arg.substr(13));
+      for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        options.sizes.push_back(std::stoull(list.substr(start, end - start)));
+        start = end + 1;
+      }
     } else if (arg.starts_with("--huge-skip=")) {
       options.enabled = true;
       options.skipped.emplace_back(arg.substr(12));
