@@ -27,3 +27,18 @@ void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLeng
 }
 
 }  // namespace tarn::lowlevel
+
+namespace tarn::divide {
+
+void divModRepeated(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                    const Digit* v, std::size_t vLength, Divisor& d) {
+  const std::size_t quotientLength = uLength - vLength + 1;
+  if (vLength >= thresholds::newtonDivisor && quotientLength >= thresholds::newtonQuotient) {
+    if (d.length == 0) prepareDivisor(d, v, vLength, vLength);
+    newtonDivide(q, qLength, rem, u, uLength, d);
+  } else {
+    lowlevel::divModDigits(q, qLength, rem, vLength, u, uLength, v, vLength);
+  }
+}
+
+}  // namespace tarn::divide

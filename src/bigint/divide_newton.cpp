@@ -99,13 +99,32 @@ void approximateReciprocal(Digit* x, const Digit* v, std::size_t n) {
   TARN_CHECK("divide", x[n + 1] == 0);
 }
 
+void prepareDivisor(Divisor& d, const Digit* v, std::size_t n, std::size_t precision) {
+  TARN_CHECK("divide", precision >= 1 && precision <= n && v[n - 1] != 0);
+  d.length = n;
+  d.shift = static_cast<unsigned>(std::countl_zero(v[n - 1]));
+  d.normalised = Scratch<Digit>(n);
+  lowlevel::shiftLeftBits(d.normalised.data(), v, d.shift, n);
+  d.precision = precision;
+  d.reciprocal = Scratch<Digit>(precision + 2);
+  approximateReciprocal(d.reciprocal.data(), d.normalised.data() + (n - precision), precision);
+}
+
 void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
                   const Digit* v, std::size_t vLength) {
-  const std::size_t n = vLength;
-  const auto s = static_cast<unsigned>(std::countl_zero(v[n - 1]));
-  Scratch<Digit> divisor(n);
-  Digit* const V = divisor.data();
-  lowlevel::shiftLeftBits(V, v, s, n);
+  // The reciprocal of the top p digits of V, two guard digits more than a chunk of the quotient,
+  // estimates each chunk to within a few units.
+  const std::size_t m = uLength + 1 - vLength;
+  Divisor d;
+  prepareDivisor(d, v, vLength, std::min(vLength, std::min(m, vLength) + 2));
+  newtonDivide(q, qLength, rem, u, uLength, d);
+}
+
+void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                  const Divisor& d) {
+  const std::size_t n = d.length;
+  const unsigned s = d.shift;
+  const Digit* const V = d.normalised.data();
   const std::size_t total = uLength + 1;
   Scratch<Digit> remainder(total);
   Digit* const R = remainder.data();
@@ -114,28 +133,26 @@ void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std
   TARN_CHECK("divide", m <= qLength);
   lowlevel::zeroDigits(q, qLength);
 
-  // Chunks of k quotient digits; the reciprocal of the top p digits of V, two guard digits more
-  // than a chunk, estimates each to within a few units.
+  // Chunks of k quotient digits, each estimated from the window's top digits times the
+  // reciprocal of the top p digits of V.
   const std::size_t k = std::min(m, n);
-  const std::size_t p = std::min(n, k + 2);
-  const Digit* const vTop = V + (n - p);
-  Scratch<Digit> reciprocal(p + 2);
-  approximateReciprocal(reciprocal.data(), vTop, p);
-  const std::size_t xLength = significantLength(reciprocal.data(), p + 2);
+  const std::size_t p = d.precision;
+  TARN_CHECK("divide", p >= 2);
+  const Digit* const reciprocal = d.reciprocal.data();
+  const std::size_t xLength = significantLength(reciprocal, p + 2);
 
-  Scratch<Digit> estimate(2 * p + 2 + k + 2);
+  Scratch<Digit> estimate(k + 2 + xLength);
   Scratch<Digit> product(n + k + 2);
   std::size_t chunk = m - (m - 1) / k * k;  // the top chunk takes what the others leave
   for (std::size_t pos = m - chunk;; pos -= k, chunk = k) {
     // The window W = R / B^pos, below V B^chunk.
     Digit* const W = R + pos;
     const std::size_t wLength = n + chunk;
-    // Its top p + chunk digits times the reciprocal, over B^(2p). The low p - 2 of those digits
-    // move the estimate by less than 2 / B^2 and are left out.
+    // Its top p + chunk digits over B^(n - p), times the reciprocal, over B^(2p). The low p - 2
+    // of those digits move the estimate by less than 2 / B^2 and are left out.
     const std::size_t dropped = p - 2;
     const std::size_t tLength = chunk + 2 + xLength;
-    multiply::multiplyDigits(estimate.data(), tLength, W + (n - p) + dropped, chunk + 2,
-                             reciprocal.data(), xLength);
+    multiply::multiplyDigits(estimate.data(), tLength, W + (n - 2), chunk + 2, reciprocal, xLength);
     Digit* const qc = estimate.data() + 2 * p - dropped;
     if (!lowlevel::allZero(qc + chunk, tLength - (2 * p - dropped) - chunk)) {
       // Above the largest possible chunk: the chunk is at most B^chunk - 1.

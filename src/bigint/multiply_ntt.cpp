@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bigint/check.h"
 #include "bigint/lowlevel.h"
@@ -42,13 +43,14 @@ namespace {
 
 using lowlevel::U128;
 
-// One prime of the transform with its Montgomery constants.
+// One prime of the transform with its constants.
 struct Prime {
   std::uint64_t p;
-  std::uint64_t inverse;  // p^-1 mod 2^64
-  std::uint64_t r2;       // R^2 mod p
-  std::uint64_t root;     // a generator of the multiplicative group
-  unsigned twoAdicity;    // the largest k with 2^k | p - 1
+  std::uint64_t inverse;   // p^-1 mod 2^64, for Montgomery's reduction
+  std::uint64_t r2;        // R^2 mod p, R = 2^64
+  std::uint64_t shoupOne;  // floor(2^64 / p): Shoup's multiplier for the factor 1
+  U128 mu;                 // floor((2^128 - 1) / p), for Shoup multipliers of other factors
+  std::uint64_t root;      // a generator of the multiplicative group
 };
 
 constexpr std::uint64_t inverseMod64(std::uint64_t p) {
@@ -62,148 +64,301 @@ constexpr std::uint64_t r2Mod(std::uint64_t p) {
   return static_cast<std::uint64_t>(r * r % p);
 }
 
-constexpr Prime makePrime(std::uint64_t p, std::uint64_t root, unsigned k) {
-  return Prime{p, inverseMod64(p), r2Mod(p), root, k};
+constexpr Prime makePrime(std::uint64_t p, std::uint64_t root) {
+  return Prime{p,
+               inverseMod64(p),
+               r2Mod(p),
+               static_cast<std::uint64_t>((static_cast<U128>(1) << 64) / p),
+               ~static_cast<U128>(0) / p,
+               root};
 }
 
-// 27 2^56 + 1, 69 2^55 + 1 and 29 2^57 + 1, smallest first (the Chinese remaindering relies on
-// that order); all are below 2^62, so 4p < 2^64 leaves room for the lazy reduction.
-constexpr Prime primes[3] = {makePrime(1945555039024054273u, 5, 56),
-                             makePrime(2485986994308513793u, 5, 55),
-                             makePrime(4179340454199820289u, 3, 57)};
+// 27 2^56 + 1, 69 2^55 + 1 and 177 2^54 + 1, smallest first (the Chinese remaindering relies on
+// that order). All are below 2^62, so 4p < 2^64 leaves room for the lazy reduction, and 3 divides
+// every p - 1, so that transforms of length 3 2^k exist besides 2^k.
+constexpr Prime primes[3] = {makePrime(1945555039024054273u, 5), makePrime(2485986994308513793u, 5),
+                             makePrime(3188548536178311169u, 7)};
 static_assert(primes[0].p < primes[1].p && primes[1].p < primes[2].p);
 static_assert(primes[2].p < (std::uint64_t{1} << 62));
 static_assert(primes[0].p * primes[0].inverse == 1);
+constexpr unsigned twoAdicity = 54;  // 2^54 divides every p - 1
 
-// x y / 2^64 mod p in [0, p), for x < 2^64 and y < p (so that x y < p 2^64).
+inline std::uint64_t mulHigh(std::uint64_t x, std::uint64_t y) noexcept {
+  return static_cast<std::uint64_t>((static_cast<U128>(x) * y) >> 64);
+}
+
+// x y / 2^64 mod p in [0, p), for x < 2^64 and y < p (so that x y < p 2^64); Montgomery's
+// multiplication, for products of two variable values.
 inline std::uint64_t montMul(std::uint64_t x, std::uint64_t y, const Prime& q) noexcept {
   const U128 t = static_cast<U128>(x) * y;
   const auto m = static_cast<std::uint64_t>(t) * q.inverse;
   const auto high = static_cast<std::uint64_t>(t >> 64);
-  const auto mp = static_cast<std::uint64_t>((static_cast<U128>(m) * q.p) >> 64);
+  const std::uint64_t mp = mulHigh(m, q.p);
   // t - m p is divisible by 2^64 and lies in (-p 2^64, p 2^64).
   const std::uint64_t d = high - mp;
   return high < mp ? d + q.p : d;
 }
 
+// x w mod p in [0, 2p) for any x < 2^64, with wq = floor(w 2^64 / p) precomputed for the fixed
+// factor w < p (Shoup's multiplication: one high and two low products).
+inline std::uint64_t shoupMul(std::uint64_t x, std::uint64_t w, std::uint64_t wq,
+                              std::uint64_t p) noexcept {
+  return x * w - mulHigh(x, wq) * p;
+}
+
+// floor(w 2^64 / p) for w < p, from mu = floor((2^128 - 1) / p) without a division: the product
+// is low by at most one.
+inline std::uint64_t shoupQuotient(std::uint64_t w, const Prime& q) noexcept {
+  const auto muLow = static_cast<std::uint64_t>(q.mu);
+  const auto muHigh = static_cast<std::uint64_t>(q.mu >> 64);
+  std::uint64_t quotient = mulHigh(w, muLow) + w * muHigh;
+  const U128 rest = (static_cast<U128>(w) << 64) - static_cast<U128>(quotient) * q.p;
+  if (rest >= q.p) ++quotient;
+  return quotient;
+}
+
+// x - m when x >= m, else x, for x < 2m. Written as a minimum (x - m wraps above x when x < m)
+// so that it compiles to a conditional move: as a branch on the data it mispredicts half the
+// time.
 inline std::uint64_t reduceTwice(std::uint64_t x, std::uint64_t twoP) noexcept {
-  return x >= twoP ? x - twoP : x;
+  return std::min(x, x - twoP);
 }
 
 inline std::uint64_t reduceOnce(std::uint64_t x, std::uint64_t p) noexcept {
-  return x >= p ? x - p : x;
+  return std::min(x, x - p);
 }
 
-std::uint64_t montPower(std::uint64_t baseMont, std::uint64_t e, const Prime& q) noexcept {
-  std::uint64_t result = montMul(1, q.r2, q);  // R mod p: 1 in Montgomery form
-  while (e != 0) {
-    if (e & 1) result = montMul(result, baseMont, q);
-    baseMont = montMul(baseMont, baseMont, q);
-    e >>= 1;
+// Plain modular arithmetic for the constants.
+std::uint64_t mulMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) noexcept {
+  return static_cast<std::uint64_t>(static_cast<U128>(x) * y % p);
+}
+
+std::uint64_t powMod(std::uint64_t x, std::uint64_t e, std::uint64_t p) noexcept {
+  std::uint64_t result = 1;
+  for (; e != 0; e >>= 1, x = mulMod(x, x, p)) {
+    if (e & 1) result = mulMod(result, x, p);
   }
   return result;
 }
 
-// Twiddle factors for a transform of length n, by level: for every half-length h (a power of
-// two below n), table[h + j] = w_{2h}^j R mod p for j < h, where w_{2h} is a primitive root of
-// unity of order 2h (its inverse for the inverse transform). n entries in all.
-void buildTwiddles(std::uint64_t* table, std::size_t n, const Prime& q, bool inverse) {
-  const std::uint64_t rootMont = montMul(q.root, q.r2, q);
-  std::uint64_t w = montPower(rootMont, (q.p - 1) / n, q);  // order n
-  if (inverse) w = montPower(w, n - 1, q);
-  const std::size_t half = n / 2;
-  std::uint64_t x = montMul(1, q.r2, q);
-  for (std::size_t j = 0; j < half; ++j) {
-    table[half + j] = x;
-    x = montMul(x, w, q);
+// The twiddle factors of the power-of-two transforms up to a length, by level: for every
+// half-length h below the length, w[h + j] = w_{2h}^j for j < h, with w_{2h} = g^((p - 1) / 2h)
+// (its inverse for the inverse transform), and wq[h + j] its Shoup multiplier. The entries do
+// not depend on the length, so a table serves every shorter transform too.
+struct Twiddles {
+  std::vector<std::uint64_t> w;
+  std::vector<std::uint64_t> wq;
+  std::size_t length = 0;
+
+  void build(std::size_t n, const Prime& q, bool inverse) {
+    w.assign(n, 0);
+    wq.assign(n, 0);
+    length = n;
+    if (n < 2) return;
+    std::uint64_t root = powMod(q.root, (q.p - 1) / n, q.p);
+    if (inverse) root = powMod(root, n - 1, q.p);
+    const std::size_t half = n / 2;
+    const std::uint64_t rootQ = shoupQuotient(root, q);
+    std::uint64_t x = 1;
+    for (std::size_t j = 0; j < half; ++j) {
+      w[half + j] = x;
+      wq[half + j] = shoupQuotient(x, q);
+      x = reduceOnce(shoupMul(x, root, rootQ, q.p), q.p);
+    }
+    for (std::size_t h = half / 2; h >= 1; h /= 2) {
+      for (std::size_t j = 0; j < h; ++j) {
+        w[h + j] = w[2 * h + 2 * j];
+        wq[h + j] = wq[2 * h + 2 * j];
+      }
+    }
   }
-  for (std::size_t h = half / 2; h >= 1; h /= 2) {
-    for (std::size_t j = 0; j < h; ++j) table[h + j] = table[2 * h + 2 * j];
-  }
+};
+
+// Tables up to this length are kept for the thread's later products (two of 16 bytes an entry
+// for each prime); longer ones are built for the one product.
+constexpr std::size_t cachedTwiddles = std::size_t{1} << 19;
+
+const Twiddles& twiddlesFor(int prime, bool inverse, std::size_t n, Twiddles& local) {
+  thread_local Twiddles cache[3][2];
+  Twiddles& kept = cache[prime][inverse ? 1 : 0];
+  if (kept.length >= n) return kept;
+  Twiddles& target = n <= cachedTwiddles ? kept : local;
+  target.build(n, primes[prime], inverse);
+  return target;
 }
 
 // Blocks of at most this many words are transformed level by level, larger ones by recursion.
 constexpr std::size_t iterativeBlock = 2048;
 
-void forwardLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w,
-                  const Prime& q) noexcept {
-  const std::uint64_t twoP = 2 * q.p;
+void forwardLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w, const std::uint64_t* wq,
+                  std::uint64_t p) noexcept {
+  const std::uint64_t twoP = 2 * p;
   for (std::size_t j = 0; j < h; ++j) {
     const std::uint64_t x = a[j];
     const std::uint64_t y = a[j + h];
     a[j] = reduceTwice(x + y, twoP);
-    a[j + h] = montMul(x - y + twoP, w[j], q);
+    a[j + h] = shoupMul(x - y + twoP, w[j], wq[j], p);
   }
 }
 
-void forward(std::uint64_t* a, std::size_t n, const std::uint64_t* table, const Prime& q) {
+// The power-of-two transform of n words in [0, 2p), decimation in frequency.
+void forward(std::uint64_t* a, std::size_t n, const Twiddles& t, std::uint64_t p) {
   if (n > iterativeBlock) {
-    forwardLevel(a, n / 2, table + n / 2, q);
-    forward(a, n / 2, table, q);
-    forward(a + n / 2, n / 2, table, q);
+    forwardLevel(a, n / 2, t.w.data() + n / 2, t.wq.data() + n / 2, p);
+    forward(a, n / 2, t, p);
+    forward(a + n / 2, n / 2, t, p);
     return;
   }
   for (std::size_t h = n / 2; h >= 1; h /= 2) {
-    for (std::size_t start = 0; start < n; start += 2 * h) forwardLevel(a + start, h, table + h, q);
+    for (std::size_t start = 0; start < n; start += 2 * h) {
+      forwardLevel(a + start, h, t.w.data() + h, t.wq.data() + h, p);
+    }
   }
 }
 
-void inverseLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w,
-                  const Prime& q) noexcept {
-  const std::uint64_t twoP = 2 * q.p;
+void inverseLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w, const std::uint64_t* wq,
+                  std::uint64_t p) noexcept {
+  const std::uint64_t twoP = 2 * p;
   for (std::size_t j = 0; j < h; ++j) {
     const std::uint64_t x = a[j];
-    const std::uint64_t t = montMul(a[j + h], w[j], q);
+    const std::uint64_t t = shoupMul(a[j + h], w[j], wq[j], p);
     a[j] = reduceTwice(x + t, twoP);
-    a[j + h] = reduceTwice(x - t + q.p, twoP);
+    a[j + h] = reduceTwice(x - t + twoP, twoP);
   }
 }
 
-void inverse(std::uint64_t* a, std::size_t n, const std::uint64_t* table, const Prime& q) {
+// The inverse of forward times n, decimation in time.
+void inverse(std::uint64_t* a, std::size_t n, const Twiddles& t, std::uint64_t p) {
   if (n > iterativeBlock) {
-    inverse(a, n / 2, table, q);
-    inverse(a + n / 2, n / 2, table, q);
-    inverseLevel(a, n / 2, table + n / 2, q);
+    inverse(a, n / 2, t, p);
+    inverse(a + n / 2, n / 2, t, p);
+    inverseLevel(a, n / 2, t.w.data() + n / 2, t.wq.data() + n / 2, p);
     return;
   }
   for (std::size_t h = 1; h < n; h *= 2) {
-    for (std::size_t start = 0; start < n; start += 2 * h) inverseLevel(a + start, h, table + h, q);
+    for (std::size_t start = 0; start < n; start += 2 * h) {
+      inverseLevel(a + start, h, t.w.data() + h, t.wq.data() + h, p);
+    }
   }
 }
 
-// The words of a (la digits) in Montgomery form into t[0 .. n), zero above.
+// A transform of length 3m: one radix-3 level over the thirds (the three sums with the cube
+// roots of unity, twisted by powers of the root of order 3m), then the power-of-two transform of
+// each third. The level's own factors are kept in Montgomery form (times R mod p) and formed
+// as it goes; x^2 + x + 1 = 0 for a cube root x saves two of its four multiplications.
+void forwardThirds(std::uint64_t* a, std::size_t m, const Twiddles& t, const Prime& q) {
+  const std::uint64_t p = q.p;
+  const std::uint64_t twoP = 2 * p;
+  const std::uint64_t root = powMod(q.root, (p - 1) / (3 * m), p);
+  const std::uint64_t rootMont = montMul(root, q.r2, q);
+  const std::uint64_t omegaMont = montMul(powMod(root, m, p), q.r2, q);
+  std::uint64_t twist = montMul(1, q.r2, q);  // root^j, Montgomery form
+  std::uint64_t* const a1 = a + m;
+  std::uint64_t* const a2 = a + 2 * m;
+  for (std::size_t j = 0; j < m; ++j) {
+    const std::uint64_t x0 = a[j], x1 = a1[j], x2 = a2[j];
+    const std::uint64_t twist2 = montMul(twist, twist, q);
+    const std::uint64_t s = reduceTwice(x1 + x2, twoP);
+    const std::uint64_t c = montMul(x1 - x2 + twoP, omegaMont, q);
+    const std::uint64_t u = reduceTwice(x0 - x2 + twoP, twoP);
+    const std::uint64_t v = reduceTwice(x0 - x1 + twoP, twoP);
+    a[j] = reduceTwice(x0 + s, twoP);
+    a1[j] = montMul(u + c, twist, q);
+    a2[j] = montMul(v - c + p, twist2, q);
+    twist = montMul(twist, rootMont, q);
+  }
+  for (int k = 0; k < 3; ++k) forward(a + k * m, m, t, p);
+}
+
+void inverseThirds(std::uint64_t* a, std::size_t m, const Twiddles& t, const Prime& q) {
+  const std::uint64_t p = q.p;
+  const std::uint64_t twoP = 2 * p;
+  for (int k = 0; k < 3; ++k) inverse(a + k * m, m, t, p);
+  const std::uint64_t root = powMod(powMod(q.root, (p - 1) / (3 * m), p), 3 * m - 1, p);
+  const std::uint64_t rootMont = montMul(root, q.r2, q);
+  const std::uint64_t omegaMont = montMul(powMod(root, m, p), q.r2, q);
+  std::uint64_t twist = montMul(1, q.r2, q);
+  std::uint64_t* const a1 = a + m;
+  std::uint64_t* const a2 = a + 2 * m;
+  for (std::size_t j = 0; j < m; ++j) {
+    const std::uint64_t twist2 = montMul(twist, twist, q);
+    const std::uint64_t z0 = a[j];
+    const std::uint64_t y1 = montMul(a1[j], twist, q);
+    const std::uint64_t y2 = montMul(a2[j], twist2, q);
+    const std::uint64_t c = montMul(y1 - y2 + p, omegaMont, q);
+    a[j] = reduceTwice(z0 + y1 + y2, twoP);
+    a1[j] = reduceTwice(z0 - y2 + p + c, twoP);
+    a2[j] = reduceTwice(z0 - y1 + twoP - c, twoP);
+    twist = montMul(twist, rootMont, q);
+  }
+}
+
+// The shape of a transform: n = 2^k words, or 3 2^k, whichever is the shortest that holds the
+// product's coefficients.
+struct Length {
+  std::size_t n;
+  bool thirds;
+  std::size_t power() const noexcept { return thirds ? n / 3 : n; }
+};
+
+Length lengthFor(std::size_t coefficients) {
+  const std::size_t power = std::bit_ceil(coefficients);
+  if (power >= 256 && power / 4 * 3 >= coefficients) return {power / 4 * 3, true};
+  return {power, false};
+}
+
+// The words of a (la digits) reduced into [0, 2p) into t[0 .. n), zero above.
 void load(std::uint64_t* t, std::size_t n, const Digit* a, std::size_t la,
           const Prime& q) noexcept {
   const std::size_t full = la / 2;
-  for (std::size_t k = 0; k < full; ++k) t[k] = montMul(lowlevel::load64(a + 2 * k), q.r2, q);
+  for (std::size_t k = 0; k < full; ++k)
+    t[k] = shoupMul(lowlevel::load64(a + 2 * k), 1, q.shoupOne, q.p);
   std::size_t k = full;
   if (la % 2 != 0) {
-    t[k] = montMul(a[la - 1], q.r2, q);
+    t[k] = a[la - 1];
     ++k;
   }
   std::fill(t + k, t + n, std::uint64_t{0});
 }
 
+void transformForward(std::uint64_t* a, Length length, const Twiddles& t, const Prime& q) {
+  if (length.thirds) {
+    forwardThirds(a, length.power(), t, q);
+  } else {
+    forward(a, length.n, t, q.p);
+  }
+}
+
 // The residues of the product modulo one prime, in natural order in [0, p), into `out`.
 // `work` holds n words of scratch when the operands differ.
-void residues(std::uint64_t* out, std::uint64_t* work, std::size_t n, const Digit* a,
-              std::size_t la, const Digit* b, std::size_t lb, bool square, const Prime& q,
-              std::uint64_t* table) {
-  buildTwiddles(table, n, q, false);
+void residues(std::uint64_t* out, std::uint64_t* work, Length length, const Digit* a,
+              std::size_t la, const Digit* b, std::size_t lb, bool square, int prime) {
+  const Prime& q = primes[prime];
+  const std::size_t n = length.n;
+  Twiddles local;
+  const Twiddles& forwardTable = twiddlesFor(prime, false, length.power(), local);
   load(out, n, a, la, q);
-  forward(out, n, table, q);
+  transformForward(out, length, forwardTable, q);
+  // The pointwise products by Montgomery's multiplication, which leaves them divided by R.
   if (square) {
     for (std::size_t i = 0; i < n; ++i) out[i] = montMul(out[i], reduceOnce(out[i], q.p), q);
   } else {
     load(work, n, b, lb, q);
-    forward(work, n, table, q);
+    transformForward(work, length, forwardTable, q);
     for (std::size_t i = 0; i < n; ++i) out[i] = montMul(out[i], reduceOnce(work[i], q.p), q);
   }
-  buildTwiddles(table, n, q, true);
-  inverse(out, n, table, q);
-  // The data carry one factor R (x R times y R over R); montMul by 1 / N removes it and the N.
-  const std::uint64_t nInverse = q.p - (q.p - 1) / n;  // 1 / N mod p, as p = 1 (mod N)
-  for (std::size_t i = 0; i < n; ++i) out[i] = montMul(out[i], nInverse, q);
+  const Twiddles& inverseTable = twiddlesFor(prime, true, length.power(), local);
+  if (length.thirds) {
+    inverseThirds(out, length.power(), inverseTable, q);
+  } else {
+    inverse(out, n, inverseTable, q.p);
+  }
+  // Times R / n: undoes the division by R and the factor n of the inverse.
+  const std::uint64_t scale = mulMod(static_cast<std::uint64_t>((static_cast<U128>(1) << 64) % q.p),
+                                     powMod(n % q.p, q.p - 2, q.p), q.p);
+  const std::uint64_t scaleQ = shoupQuotient(scale, q);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = reduceOnce(shoupMul(out[i], scale, scaleQ, q.p), q.p);
 }
 
 // x - y mod p for x, y < p.
@@ -214,30 +369,25 @@ inline std::uint64_t subMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) n
 void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb,
                       bool square) {
   const std::size_t words = (la + 1) / 2 + (lb + 1) / 2;
-  const std::size_t n = std::bit_ceil(words);
-  TARN_CHECK("multiply", n <= (std::size_t{1} << 40));
-  // Three residue arrays, one transform scratch and one twiddle table of n words each.
-  Scratch<std::uint64_t> area(5 * n);
+  const Length length = lengthFor(words - 1);
+  const std::size_t n = length.n;
+  TARN_CHECK("multiply", length.power() <= (std::size_t{1} << twoAdicity));
+  // Three residue arrays and one transform scratch of n words each.
+  Scratch<std::uint64_t> area(4 * n);
   std::uint64_t* const res[3] = {area.data(), area.data() + n, area.data() + 2 * n};
   std::uint64_t* const work = area.data() + 3 * n;
-  std::uint64_t* const table = area.data() + 4 * n;
-  for (int i = 0; i < 3; ++i) residues(res[i], work, n, a, la, b, lb, square, primes[i], table);
+  for (int i = 0; i < 3; ++i) residues(res[i], work, length, a, la, b, lb, square, i);
 
-  // Garner's form: x = v0 + p0 (v1 + p1 v2) with v1 < p1 and v2 < p2.
+  // Garner's form: x = v0 + p0 (v1 + p1 v2) with v1 < p1 and v2 < p2, the constant factors
+  // in Montgomery form, so that montMul(x, c) = x c mod p.
   const Prime& q0 = primes[0];
   const Prime& q1 = primes[1];
   const Prime& q2 = primes[2];
-  // Constants in Montgomery form, so that montMul(x, c) = x c mod p.
   const auto mont = [](std::uint64_t x, const Prime& q) { return montMul(x % q.p, q.r2, q); };
-  const auto plainInverse = [](std::uint64_t x, const Prime& q) {
-    // x^(p - 2) mod p, by squaring in Montgomery form.
-    const std::uint64_t xm = montMul(x % q.p, q.r2, q);
-    return montMul(montPower(xm, q.p - 2, q), 1, q);
-  };
-  const std::uint64_t inv01 = mont(plainInverse(q0.p, q1), q1);  // 1 / p0 mod p1
-  const std::uint64_t p0mod2 = mont(q0.p, q2);                   // p0 mod p2
+  const std::uint64_t inv01 = mont(powMod(q0.p % q1.p, q1.p - 2, q1.p), q1);  // 1 / p0 mod p1
+  const std::uint64_t p0mod2 = mont(q0.p, q2);                                // p0 mod p2
   const std::uint64_t inv012 =
-      mont(plainInverse(montMul(mont(q0.p, q2), q1.p % q2.p, q2), q2), q2);  // 1 / (p0 p1) mod p2
+      mont(powMod(mulMod(q0.p % q2.p, q1.p % q2.p, q2.p), q2.p - 2, q2.p), q2);  // 1 / (p0 p1)
   const U128 p01 = static_cast<U128>(q0.p) * q1.p;
   const auto p01Low = static_cast<std::uint64_t>(p01);
   const auto p01High = static_cast<std::uint64_t>(p01 >> 64);
@@ -246,10 +396,12 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
   U128 carry = 0;
   const std::size_t digits = la + lb;
   for (std::size_t i = 0; i < words; ++i) {
-    const std::uint64_t v0 = res[0][i];
-    const std::uint64_t v1 = montMul(subMod(res[1][i], v0, q1.p), inv01, q1);
+    // The coefficients end at words - 1; above them only the carry is left.
+    const bool coefficient = i + 1 < words;
+    const std::uint64_t v0 = coefficient ? res[0][i] : 0;
+    const std::uint64_t v1 = coefficient ? montMul(subMod(res[1][i], v0, q1.p), inv01, q1) : 0;
     // (r2 - v0 - p0 v1) / (p0 p1) mod p2; v0 < p0 < p2 needs no reduction.
-    const std::uint64_t low = subMod(res[2][i], v0, q2.p);
+    const std::uint64_t low = coefficient ? subMod(res[2][i], v0, q2.p) : 0;
     const std::uint64_t v2 = montMul(subMod(low, montMul(v1, p0mod2, q2), q2.p), inv012, q2);
     // x = v0 + p0 v1 + p0 p1 v2 < 2^184 as three words (x2, x1, x0), added to the carry.
     const U128 t = static_cast<U128>(q0.p) * v1 + v0;

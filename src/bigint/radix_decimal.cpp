@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bigint/check.h"
+#include "bigint/divide.h"
 #include "bigint/lowlevel.h"
 #include "bigint/multiply.h"
 #include "bigint/radix_internal.h"
@@ -140,6 +141,8 @@ struct Power {
   std::size_t zeroDigits = 0;
   std::size_t fullLength() const noexcept { return digits.size() + zeroDigits; }
   std::size_t decimalDigits = 0;  // 19 * 2^k
+  // The digits made ready for division by the reciprocal method, on the first such division.
+  mutable divide::Divisor divisor;
 };
 
 class PowerTable {
@@ -206,8 +209,8 @@ void divideByPower(const Digit* a, std::size_t n, const Power& power, ScratchDig
   const std::size_t uLength = n - t;
   q = ScratchDigits(uLength - m + 1, true);
   lowlevel::copyDigits(r.data(), a, t);
-  lowlevel::divModDigits(q.data(), q.size(), r.data() + t, n - t, a + t, uLength,
-                         power.digits.data(), m);
+  divide::divModRepeated(q.data(), q.size(), r.data() + t, a + t, uLength, power.digits.data(), m,
+                         power.divisor);
 }
 
 // Writes a < P_k in exactly P_k.decimalDigits characters ending at end.
