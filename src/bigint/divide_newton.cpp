@@ -44,6 +44,43 @@ void subtractInPlace(Digit* a, std::size_t n, const Digit* b, std::size_t m) noe
   TARN_CHECK("divide", borrow == 0);
 }
 
+// W -= qc V for a window W (wLength digits) whose remainder by V (n digits) is W - qc V up to
+// a few times V either way, from the product modulo M = B^k - 1: W - qc V mod M is the
+// remainder when small, M minus its magnitude when negative, which the top bit tells apart
+// (M is far above a few times V). qc is corrected until the remainder is not negative; the
+// remainder is left in W, its digits above n zero.
+void remainderModulo(Digit* W, std::size_t wLength, Digit* qc, std::size_t chunk, const Digit* V,
+                     std::size_t n, std::size_t k, Digit* product, Digit* folded) {
+  multiply::transformMultiplyModulo(product, k, qc, chunk, V, n);
+  // W mod M: the digits from k on are added in again at the bottom.
+  Digit* const F = folded;
+  const std::size_t low = std::min(wLength, k);
+  lowlevel::copyDigits(F, W, low);
+  lowlevel::zeroDigits(F + low, k - low);
+  if (wLength > k) {
+    Digit carry = lowlevel::addDigitsUnequal(F, F, k, W + k, wLength - k);
+    while (carry != 0) carry = lowlevel::addWord(F, F, carry, k);
+  }
+  // F - P mod M: a borrow out of the top means B^k was added, one more than M.
+  if (lowlevel::subDigits(F, F, product, k) != 0) lowlevel::subWord(F, F, 1, k);
+  if ((F[k - 1] >> (digitBits - 1)) != 0) {
+    // Negative: -F is its magnitude; add V (and take one from qc) until it is not.
+    lowlevel::notDigits(F, F, k);
+    for (;;) {
+      lowlevel::subWord(qc, qc, 1, chunk);
+      if (compareLong(F, k, V, n) <= 0) {
+        lowlevel::subDigits(F, V, F, n);
+        break;
+      }
+      subtractInPlace(F, k, V, n);
+    }
+  }
+  TARN_CHECK("divide", significantLength(F, k) <= n + 2);
+  const std::size_t rest = std::min(significantLength(F, k), wLength);
+  lowlevel::copyDigits(W, F, rest);
+  lowlevel::zeroDigits(W + rest, wLength - rest);
+}
+
 }  // namespace
 
 void approximateReciprocal(Digit* x, const Digit* v, std::size_t n) {
@@ -63,14 +100,33 @@ void approximateReciprocal(Digit* x, const Digit* v, std::size_t n) {
   const std::size_t xhLength = significantLength(xh.data(), h + 2);
 
   // E = B^(n + h) - v Xh, whose size is about B^(n + 1): Xh is close to B^(2h) / (top of v).
-  const std::size_t pLength = n + h + 2;
+  // For long operands the product modulo M = B^k - 1 is enough (k a little above n digits, the
+  // transform half as long): B^(n + h) - v Xh mod M is E when small, M - |E| when negative.
+  const std::size_t k = multiply::transformAvailable && n + h >= thresholds::transform
+                            ? multiply::transformModulusDigits(n + 4)
+                            : 0;
+  const bool wrapped = k != 0 && k <= n + h && xhLength <= k;
+  const std::size_t pLength = wrapped ? k : n + h + 2;
   Scratch<Digit> e(pLength);
-  multiply::multiplyDigits(e.data(), pLength, v, n, xh.data(), xhLength);
-  const bool negative = e[n + h] != 0 || e[n + h + 1] != 0;
-  if (negative) {
-    lowlevel::subWord(e.data() + n + h, e.data() + n + h, 1, 2);
+  bool negative;
+  if (wrapped) {
+    multiply::transformMultiplyModulo(e.data(), k, v, n, xh.data(), xhLength);
+    // Modulo M, -P is the complement of P and B^(n + h) is B^(n + h - k); a carry out of the
+    // top comes back in at the bottom.
+    lowlevel::notDigits(e.data(), e.data(), k);
+    const std::size_t j = n + h - k;
+    Digit carry = lowlevel::addWord(e.data() + j, e.data() + j, 1, k - j);
+    while (carry != 0) carry = lowlevel::addWord(e.data(), e.data(), carry, k);
+    negative = (e[k - 1] >> (digitBits - 1)) != 0;
+    if (negative) lowlevel::notDigits(e.data(), e.data(), k);
   } else {
-    lowlevel::negateDigits(e.data(), e.data(), n + h);
+    multiply::multiplyDigits(e.data(), pLength, v, n, xh.data(), xhLength);
+    negative = e[n + h] != 0 || e[n + h + 1] != 0;
+    if (negative) {
+      lowlevel::subWord(e.data() + n + h, e.data() + n + h, 1, 2);
+    } else {
+      lowlevel::negateDigits(e.data(), e.data(), n + h);
+    }
   }
   const std::size_t eLength = significantLength(e.data(), pLength);
   TARN_CHECK("divide", eLength <= n + 2);
@@ -142,7 +198,13 @@ void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std
   const std::size_t xLength = significantLength(reciprocal, p + 2);
 
   Scratch<Digit> estimate(k + 2 + xLength);
-  Scratch<Digit> product(n + k + 2);
+  // Long products go through the transform, and there the remainder needs only the product
+  // modulo B^wrap - 1 (half the transform): wrap digits hold the remainder with room to spare.
+  const std::size_t wrap = multiply::transformAvailable && n + k >= thresholds::transform
+                               ? multiply::transformModulusDigits(n + 4)
+                               : 0;
+  Scratch<Digit> product(std::max(n + k + 2, wrap));
+  Scratch<Digit> folded(wrap);
   std::size_t chunk = m - (m - 1) / k * k;  // the top chunk takes what the others leave
   for (std::size_t pos = m - chunk;; pos -= k, chunk = k) {
     // The window W = R / B^pos, below V B^chunk.
@@ -158,12 +220,16 @@ void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std
       // Above the largest possible chunk: the chunk is at most B^chunk - 1.
       for (std::size_t i = 0; i < chunk; ++i) qc[i] = digitMax;
     }
-    multiply::multiplyDigits(product.data(), wLength + 1, qc, chunk, V, n);
-    while (compareLong(product.data(), wLength + 1, W, wLength) > 0) {
-      lowlevel::subWord(qc, qc, 1, chunk);
-      subtractInPlace(product.data(), wLength + 1, V, n);
+    if (wrap != 0) {
+      remainderModulo(W, wLength, qc, chunk, V, n, wrap, product.data(), folded.data());
+    } else {
+      multiply::multiplyDigits(product.data(), wLength + 1, qc, chunk, V, n);
+      while (compareLong(product.data(), wLength + 1, W, wLength) > 0) {
+        lowlevel::subWord(qc, qc, 1, chunk);
+        subtractInPlace(product.data(), wLength + 1, V, n);
+      }
+      subtractInPlace(W, wLength, product.data(), wLength + 1);
     }
-    subtractInPlace(W, wLength, product.data(), wLength + 1);
     while (compareLong(W, wLength, V, n) >= 0) {
       lowlevel::addWord(qc, qc, 1, chunk);
       subtractInPlace(W, wLength, V, n);

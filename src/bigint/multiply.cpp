@@ -285,6 +285,13 @@ void transformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::siz
 void transformSquare(Digit*, const Digit*, std::size_t) {
   TARN_CHECK("multiply", false);
 }
+std::size_t transformModulusDigits(std::size_t digits) {
+  return digits;
+}
+void transformMultiplyModulo(Digit*, std::size_t, const Digit*, std::size_t, const Digit*,
+                             std::size_t) {
+  TARN_CHECK("multiply", false);
+}
 #endif
 
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,

@@ -32,6 +32,13 @@ void karatsubaSquare(Digit* r, const Digit* a, std::size_t n);
 // intermediates (transformAvailable). r needs la + lb digits, all of which are written.
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 void transformSquare(Digit* r, const Digit* a, std::size_t n);
+// The product modulo B^k - 1 (B = 2^32) for k a length the transform takes directly (from
+// transformModulusDigits), la, lb <= k: all k digits of r are written. It costs a transform of
+// half the length of the full product, for callers that know the product's value from its
+// residue (the remainder of a division is small).
+std::size_t transformModulusDigits(std::size_t digits);
+void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
+                             const Digit* b, std::size_t lb);
 #if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
 inline constexpr bool transformAvailable = std::endian::native == std::endian::little;
 #else

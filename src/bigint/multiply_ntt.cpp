@@ -366,11 +366,14 @@ inline std::uint64_t subMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) n
   return x >= y ? x - y : x + p - y;
 }
 
+// The product of a and b into r: all la + lb digits of it, or with `wrapped` its residue modulo
+// 2^(64n) - 1 in 2n digits, which the cyclic convolution of length n gives directly when the
+// operands have no more than n words each.
 void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb,
-                      bool square) {
-  const std::size_t words = (la + 1) / 2 + (lb + 1) / 2;
-  const Length length = lengthFor(words - 1);
+                      bool square, Length length, bool wrapped) {
   const std::size_t n = length.n;
+  const std::size_t words = wrapped ? n : (la + 1) / 2 + (lb + 1) / 2;
+  const std::size_t coefficients = wrapped ? n : words - 1;
   TARN_CHECK("multiply", length.power() <= (std::size_t{1} << twoAdicity));
   // Three residue arrays and one transform scratch of n words each.
   Scratch<std::uint64_t> area(4 * n);
@@ -394,10 +397,10 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
 
   // The running sum of x_i 2^(64 i) above the words already written: below 2^121, two words.
   U128 carry = 0;
-  const std::size_t digits = la + lb;
+  const std::size_t digits = wrapped ? 2 * n : la + lb;
   for (std::size_t i = 0; i < words; ++i) {
-    // The coefficients end at words - 1; above them only the carry is left.
-    const bool coefficient = i + 1 < words;
+    // Above the coefficients only the carry is left.
+    const bool coefficient = i < coefficients;
     const std::uint64_t v0 = coefficient ? res[0][i] : 0;
     const std::uint64_t v1 = coefficient ? montMul(subMod(res[1][i], v0, q1.p), inv01, q1) : 0;
     // (r2 - v0 - p0 v1) / (p0 p1) mod p2; v0 < p0 < p2 needs no reduction.
@@ -415,25 +418,55 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
     const std::uint64_t s2 =
         static_cast<std::uint64_t>(w >> 64) + static_cast<std::uint64_t>(s1 >> 64);
     carry = (static_cast<U128>(s2) << 64) | static_cast<std::uint64_t>(s1);
-    const auto out = static_cast<std::uint64_t>(s0);
-    if (2 * i + 1 < digits) {
-      lowlevel::store64(r + 2 * i, out);
-    } else if (2 * i < digits) {
-      r[2 * i] = static_cast<Digit>(out);
-      TARN_CHECK("multiply", (out >> 32) == 0);
+    res[0][i] = static_cast<std::uint64_t>(s0);  // read above, no longer needed
+  }
+  std::uint64_t* const out = res[0];
+  if (wrapped) {
+    // 2^(64n) = 1: what is carried out of the top comes back in at the bottom (twice at most).
+    while (carry != 0) {
+      const U128 low = static_cast<U128>(out[0]) + static_cast<std::uint64_t>(carry);
+      out[0] = static_cast<std::uint64_t>(low);
+      U128 next = (carry >> 64) + (low >> 64);
+      for (std::size_t i = 1; i < n && next != 0; ++i) {
+        const U128 t = static_cast<U128>(out[i]) + static_cast<std::uint64_t>(next);
+        out[i] = static_cast<std::uint64_t>(t);
+        next = (next >> 64) + (t >> 64);
+      }
+      carry = next;
     }
   }
   TARN_CHECK("multiply", carry == 0);
+  for (std::size_t i = 0; 2 * i < digits; ++i) {
+    if (2 * i + 1 < digits) {
+      lowlevel::store64(r + 2 * i, out[i]);
+    } else {
+      r[2 * i] = static_cast<Digit>(out[i]);
+      TARN_CHECK("multiply", (out[i] >> 32) == 0);
+    }
+  }
 }
 
 }  // namespace
 
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
-  transformProduct(r, a, la, b, lb, false);
+  const std::size_t words = (la + 1) / 2 + (lb + 1) / 2;
+  transformProduct(r, a, la, b, lb, false, lengthFor(words - 1), false);
+}
+
+std::size_t transformModulusDigits(std::size_t digits) {
+  return 2 * lengthFor((digits + 1) / 2).n;
+}
+
+void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
+                             const Digit* b, std::size_t lb) {
+  const Length length = lengthFor(k / 2);
+  TARN_CHECK("multiply", 2 * length.n == k && la <= k && lb <= k);
+  transformProduct(r, a, la, b, lb, a == b && la == lb, length, true);
 }
 
 void transformSquare(Digit* r, const Digit* a, std::size_t n) {
-  transformProduct(r, a, n, a, n, true);
+  const std::size_t words = 2 * ((n + 1) / 2);
+  transformProduct(r, a, n, a, n, true, lengthFor(words - 1), false);
 }
 
 }  // namespace tarn::multiply

@@ -148,10 +148,25 @@ TEST(HugeDivision, AtTheReciprocalThresholdsInEveryShape) {
   }
 }
 
+TEST(HugeDivision, WhereTheRemainderComesFromAWrappedProduct) {
+  // Divisor and quotient chunk lengths whose sum crosses the transform threshold, where the
+  // remainder and the reciprocal's error term are taken modulo B^k - 1.
+  std::mt19937 gen(9);
+  const std::size_t t = thresholds::transform;
+  for (std::size_t n : {t / 2 - 1, t / 2, t / 2 + 1, t + 3}) {
+    for (Shape shape : allShapes) {
+      expectDivision(operand(2 * n, Shape::random, gen), operand(n, shape, gen));
+      expectDivision(operand(2 * n + 1, Shape::allOnes, gen), operand(n, shape, gen));
+      expectDivision(operand(3 * n / 2, Shape::zeroRuns, gen), operand(n, shape, gen));
+    }
+  }
+}
+
 TEST(HugeDivision, ReciprocalAgainstGmpAtItsBaseAndAbove) {
   std::mt19937 gen(5);
   const std::size_t base = thresholds::reciprocalBase;
-  for (std::size_t n : {base, base + 1, 2 * base + 3, 10 * base + 1}) {
+  const std::size_t wrapped = thresholds::transform;  // from here on with wrapped products
+  for (std::size_t n : {base, base + 1, 2 * base + 3, 10 * base + 1, wrapped - 1, wrapped + 1}) {
     for (Shape shape : allShapes) {
       Digits v = operand(n, shape, gen);
       v[n - 1] |= 0x80000000u;
