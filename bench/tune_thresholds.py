@@ -32,6 +32,10 @@ OPERATIONS = {
     "transformSquare": ("Square", lambda t: t),
     "newtonDivisor": ("DivMod", lambda t: t),
     "newtonQuotient": ("DivMod", lambda t: t),
+    "newtonRepeated": ("ToString", lambda t: 4 * t),
+    "recursiveDivisor": ("DivMod", lambda t: t),
+    "recursiveQuotient": ("DivMod", lambda t: t),
+    "recursiveBase": ("DivMod", lambda t: 8 * t),
     "reciprocalBase": ("DivMod", lambda t: 40 * t),
 }
 SCALES = [0.5, 0.7, 1.0, 1.4, 2.0]

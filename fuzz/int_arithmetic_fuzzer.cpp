@@ -64,9 +64,12 @@ class Bytes {
 Int readLongOperand(Bytes& bytes) {
   namespace t = thresholds;
   static constexpr std::size_t sizes[] = {
-      t::karatsuba,      t::karatsubaSquare, t::transform / 8, t::transform / 2,
-      t::transform,      t::transformSquare, t::newtonDivisor, t::newtonDivisor + t::newtonQuotient,
-      t::reciprocalBase, 2 * t::transform};
+      t::karatsuba,         t::karatsubaSquare,
+      t::transform / 8,     t::transform / 2,
+      t::transform,         t::transformSquare,
+      t::recursiveDivisor,  t::recursiveDivisor + t::recursiveQuotient,
+      2 * t::recursiveBase, t::newtonRepeated,
+      t::reciprocalBase,    2 * t::transform};
   const std::size_t base = sizes[bytes.next() % std::size(sizes)];
   const std::size_t length = std::max<std::size_t>(1, base + bytes.next() % 9 - 4);
   const std::uint8_t shape = bytes.next();

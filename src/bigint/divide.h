@@ -30,6 +30,11 @@ void prepareDivisor(Divisor& d, const Digit* v, std::size_t n, std::size_t preci
 void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
                       std::size_t uLength, const Digit* v, std::size_t vLength);
 
+// Recursive division: the quotient in halves, each from a division of half the size and a
+// product (divide_recursive.cpp).
+void recursiveDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                     const Digit* v, std::size_t vLength);
+
 // Division through an approximate reciprocal of the divisor found by Newton's iteration, so that
 // every step is a product (divide_newton.cpp).
 void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,

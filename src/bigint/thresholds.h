@@ -21,8 +21,16 @@ inline constexpr std::size_t transform = 3000;
 inline constexpr std::size_t transformSquare = 1500;
 // Divisions go through the reciprocal once both the divisor and the quotient have at least
 // these many digits.
-inline constexpr std::size_t newtonDivisor = 200;
-inline constexpr std::size_t newtonQuotient = 200;
+inline constexpr std::size_t newtonDivisor = 16000;
+inline constexpr std::size_t newtonQuotient = 5000;
+// The same for a divisor that is used again and again, whose reciprocal is found once.
+inline constexpr std::size_t newtonRepeated = 5000;
+// Below the reciprocal method, divisions go through recursive division once both the divisor and
+// the quotient have at least these many digits; its halves of fewer than recursiveBase quotient
+// digits are long divisions.
+inline constexpr std::size_t recursiveDivisor = 120;
+inline constexpr std::size_t recursiveQuotient = 120;
+inline constexpr std::size_t recursiveBase = 60;
 // Reciprocals of at most this many digits are found by long division.
 inline constexpr std::size_t reciprocalBase = 64;
 // END TUNED

@@ -134,16 +134,30 @@ TEST(HugeProducts, TransformLengthsJustOverAPowerOfTwo) {
   }
 }
 
-TEST(HugeDivision, AtTheReciprocalThresholdsInEveryShape) {
+TEST(HugeDivision, AtTheRecursiveThresholdsInEveryShape) {
   std::mt19937 gen(4);
-  const std::size_t dv = thresholds::newtonDivisor;
-  const std::size_t dq = thresholds::newtonQuotient;
+  const std::size_t dv = thresholds::recursiveDivisor;
+  const std::size_t dq = thresholds::recursiveQuotient;
+  const std::size_t base = thresholds::recursiveBase;
   for (std::size_t n : {dv - 1, dv, dv + 1, 3 * dv + 7}) {
-    for (std::size_t m : {dq - 1, dq, dq + 1, 2 * n + 3}) {
+    for (std::size_t m : {dq - 1, dq, dq + 1, 2 * base - 1, 2 * base, 2 * n + 3}) {
       for (Shape shape : allShapes) {
         expectDivision(operand(n + m - 1, Shape::random, gen), operand(n, shape, gen));
         expectDivision(operand(n + m - 1, Shape::allOnes, gen), operand(n, shape, gen));
       }
+    }
+  }
+}
+
+TEST(HugeDivision, AtTheReciprocalThresholds) {
+  std::mt19937 gen(10);
+  const std::size_t dv = thresholds::newtonDivisor;
+  const std::size_t dq = thresholds::newtonQuotient;
+  for (std::size_t n : {dv - 1, dv}) {
+    for (std::size_t m : {dq, dq + 1}) {
+      expectDivision(operand(n + m - 1, Shape::random, gen), operand(n, Shape::random, gen));
+      expectDivision(operand(n + m - 1, Shape::allOnes, gen),
+                     operand(n, Shape::justAbovePower, gen));
     }
   }
 }
@@ -185,7 +199,7 @@ TEST(HugeDivision, ReciprocalAgainstGmpAtItsBaseAndAbove) {
 TEST(HugeDivision, SignedRoundingsThroughTheInterface) {
   // Every rounding of divMod on long operands of both signs against GMP's.
   std::mt19937 gen(6);
-  const std::size_t n = 3 * thresholds::newtonDivisor;
+  const std::size_t n = 3 * thresholds::recursiveDivisor;
   const Int u = Int(std::span<const Digit>(operand(2 * n, Shape::random, gen)), false);
   const Int v = Int(std::span<const Digit>(operand(n, Shape::justAbovePower, gen)), false);
   for (const Int& x : {u, u.negate()}) {
@@ -210,8 +224,9 @@ TEST(HugeText, DecimalRoundTripsWhereTheMethodChanges) {
   std::mt19937 gen(7);
   // Digit counts at the base cases of both directions and where the divisions by powers of ten
   // start to go through the reciprocal.
-  for (std::size_t digits : {std::size_t{48}, std::size_t{49}, std::size_t{1500}, std::size_t{1501},
-                             2 * thresholds::newtonDivisor * 10, std::size_t{40000}}) {
+  for (std::size_t digits :
+       {std::size_t{48}, std::size_t{49}, std::size_t{1500}, std::size_t{1501}, std::size_t{2400},
+        2 * thresholds::newtonRepeated * 10, std::size_t{40000}}) {
     std::string text(digits, '0');
     for (char& c : text) c = static_cast<char>('0' + gen() % 10);
     text[0] = '9';
