@@ -28,6 +28,8 @@ DECIMAL_PER_DIGIT = 32 * math.log10(2)
 OPERATIONS = {
     "karatsuba": ("Multiply", lambda t: t / 2),
     "karatsubaSquare": ("Square", lambda t: t),
+    "toom3": ("Multiply", lambda t: t / 2),
+    "toom3Square": ("Square", lambda t: t),
     "transform": ("Multiply", lambda t: t / 2),
     "transformSquare": ("Square", lambda t: t),
     "newtonDivisor": ("DivMod", lambda t: t),

@@ -28,6 +28,9 @@ void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
 void squareDigits(Digit* r, const Digit* a, std::size_t n);
 void schoolbookSquare(Digit* r, const Digit* a, std::size_t n);
 void karatsubaSquare(Digit* r, const Digit* a, std::size_t n);
+// Toom-Cook's three-way split (multiply_toom3.cpp) into a zero area r of la + lb digits, for
+// la >= lb > 2 ceil(la / 3); a == b (same array, same length) is a square.
+void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 // The number-theoretic transform product (multiply_ntt.cpp); only where the machine has 128-bit
 // intermediates (transformAvailable). r needs la + lb digits, all of which are written.
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);

@@ -52,6 +52,7 @@ class Scratch {
   T* data() noexcept { return data_; }
   const T* data() const noexcept { return data_; }
   T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
   std::size_t size() const noexcept { return size_; }
   // Forgets the elements from `length` on, clearing them now (the memory stays allocated).
   void shrink(std::size_t length) noexcept {

@@ -15,10 +15,15 @@ namespace tarn::thresholds {
 inline constexpr std::size_t karatsuba = 96;
 // Squares of fewer digits than this are schoolbook.
 inline constexpr std::size_t karatsubaSquare = 96;
+// Products whose lengths sum to at least this are split three ways (Toom-Cook), when the
+// shorter operand has more than two thirds of the longer one's length.
+inline constexpr std::size_t toom3 = 400;
+// Squares of at least this many digits are split three ways.
+inline constexpr std::size_t toom3Square = 200;
 // Products whose lengths sum to at least this go through the number-theoretic transform.
-inline constexpr std::size_t transform = 3000;
+inline constexpr std::size_t transform = 4000;
 // Squares of at least this many digits go through the transform.
-inline constexpr std::size_t transformSquare = 1500;
+inline constexpr std::size_t transformSquare = 2200;
 // Divisions go through the reciprocal once both the divisor and the quotient have at least
 // these many digits.
 inline constexpr std::size_t newtonDivisor = 16000;
