@@ -190,9 +190,23 @@ const Twiddles& twiddlesFor(int prime, bool inverse, std::size_t n, Twiddles& lo
 // Blocks of at most this many words are transformed level by level, larger ones by recursion.
 constexpr std::size_t iterativeBlock = 2048;
 
-void forwardLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w, const std::uint64_t* wq,
-                  std::uint64_t p) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+#define TARN_NTT_INLINE [[gnu::always_inline]] inline
+#else
+#define TARN_NTT_INLINE inline
+#endif
+
+// One level of the forward transform over a block of 2h words: values in [0, 2p) stay there.
+TARN_NTT_INLINE void forwardLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w,
+                                  const std::uint64_t* wq, std::uint64_t p) noexcept {
   const std::uint64_t twoP = 2 * p;
+  if (h == 1) {  // the factor is 1
+    const std::uint64_t x = a[0];
+    const std::uint64_t y = a[1];
+    a[0] = reduceTwice(x + y, twoP);
+    a[1] = reduceTwice(x - y + twoP, twoP);
+    return;
+  }
   for (std::size_t j = 0; j < h; ++j) {
     const std::uint64_t x = a[j];
     const std::uint64_t y = a[j + h];
@@ -216,18 +230,27 @@ void forward(std::uint64_t* a, std::size_t n, const Twiddles& t, std::uint64_t p
   }
 }
 
-void inverseLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w, const std::uint64_t* wq,
-                  std::uint64_t p) noexcept {
+// One level of the inverse transform: values in [0, 4p) stay there. Only the first input of
+// each butterfly needs reducing below 2p; Shoup's product takes the second as it is.
+TARN_NTT_INLINE void inverseLevel(std::uint64_t* a, std::size_t h, const std::uint64_t* w,
+                                  const std::uint64_t* wq, std::uint64_t p) noexcept {
   const std::uint64_t twoP = 2 * p;
+  if (h == 1) {  // the factor is 1
+    const std::uint64_t x = reduceTwice(a[0], twoP);
+    const std::uint64_t t = reduceTwice(a[1], twoP);
+    a[0] = x + t;
+    a[1] = x - t + twoP;
+    return;
+  }
   for (std::size_t j = 0; j < h; ++j) {
-    const std::uint64_t x = a[j];
+    const std::uint64_t x = reduceTwice(a[j], twoP);
     const std::uint64_t t = shoupMul(a[j + h], w[j], wq[j], p);
-    a[j] = reduceTwice(x + t, twoP);
-    a[j + h] = reduceTwice(x - t + twoP, twoP);
+    a[j] = x + t;
+    a[j + h] = x - t + twoP;
   }
 }
 
-// The inverse of forward times n, decimation in time.
+// The inverse of forward times n, decimation in time; values in [0, 4p) in and out.
 void inverse(std::uint64_t* a, std::size_t n, const Twiddles& t, std::uint64_t p) {
   if (n > iterativeBlock) {
     inverse(a, n / 2, t, p);
@@ -282,7 +305,7 @@ void inverseThirds(std::uint64_t* a, std::size_t m, const Twiddles& t, const Pri
   std::uint64_t* const a2 = a + 2 * m;
   for (std::size_t j = 0; j < m; ++j) {
     const std::uint64_t twist2 = montMul(twist, twist, q);
-    const std::uint64_t z0 = a[j];
+    const std::uint64_t z0 = reduceTwice(a[j], twoP);
     const std::uint64_t y1 = montMul(a1[j], twist, q);
     const std::uint64_t y2 = montMul(a2[j], twist2, q);
     const std::uint64_t c = montMul(y1 - y2 + p, omegaMont, q);
