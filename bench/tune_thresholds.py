@@ -6,7 +6,9 @@
 For each threshold in the header's tuned block, one at a time and the others as they stand, every
 candidate value (the current one scaled by 1/2 .. 2) is written into the header, int_bench is
 rebuilt in the release preset and timed (int_bench --huge-sizes) on the operation the threshold
-switches, at sizes spread around the candidates; the candidate with the least total time is kept.
+switches, at sizes spread around the candidates; the candidate whose times, each over the best
+time any candidate reached at that size, sum to the least is kept (so that no one size weighs
+more than another).
 The header is left with the chosen values (with --dry-run, as it was). Slow: a rebuild per
 candidate. Run it on a quiet machine.
 """
@@ -40,7 +42,7 @@ OPERATIONS = {
     "recursiveBase": ("DivMod", lambda t: 8 * t),
     "reciprocalBase": ("DivMod", lambda t: 40 * t),
 }
-SCALES = [0.5, 0.7, 1.0, 1.4, 2.0]
+SCALES = [0.5, 0.7, 1.0, 1.4, 2.0, 2.8]
 
 
 def read_values(text):
@@ -55,17 +57,18 @@ def write_values(text, values):
 
 
 def measure(operation, decimal_sizes):
+    """The median time of the operation at each size, as a dict size -> ns."""
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "int_bench", "-j6"],
                    cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     sizes = ",".join(str(int(s)) for s in decimal_sizes)
     out = subprocess.run([BENCH, f"--huge-sizes={sizes}", f"--benchmark_filter=Huge{operation}/Int/",
                           "--benchmark_format=json", "--benchmark_min_time=0.1",
-                          "--benchmark_repetitions=3"], check=True, stdout=subprocess.PIPE).stdout
-    total = 0.0
+                          "--benchmark_repetitions=5"], check=True, stdout=subprocess.PIPE).stdout
+    times = {}
     for entry in json.loads(out)["benchmarks"]:
         if entry.get("aggregate_name") == "median":
-            total += entry["real_time"]
-    return total
+            times[entry["name"].split("/")[2].removesuffix("_median")] = entry["real_time"]
+    return times
 
 
 def main():
@@ -89,8 +92,12 @@ def main():
                     f.write(original[:begin] + write_values(original[begin:end], trial) +
                             original[end:])
                 timings[c] = measure(operation, sizes)
-                print(f"{name} = {c}: {timings[c] / 1e6:.3f} ms over {len(sizes)} sizes", flush=True)
-            values[name] = min(timings, key=timings.get)
+            best = {size: min(t[size] for t in timings.values()) for size in timings[candidates[0]]}
+            scores = {c: sum(t[size] / best[size] for size in best) for c, t in timings.items()}
+            for c in candidates:
+                print(f"{name} = {c}: {scores[c]:.3f} (relative time summed over {len(best)} sizes)",
+                      flush=True)
+            values[name] = min(scores, key=scores.get)
             print(f"{name}: keeping {values[name]}", flush=True)
     finally:
         final = original if args.dry_run else (

@@ -233,6 +233,44 @@ void divModWords(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std:
 
 }  // namespace tarn::lowlevel
 
+namespace tarn::lowlevel {
+
+Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const Digit* v,
+                          std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", n >= 3 && (uLength == n || (uLength == n + 1 && u[n] < v[n - 1])));
+  __extension__ typedef unsigned __int128 Wide;
+  // The top four digits of u by the top three of v give an estimate q' with q <= q' <= q + 2
+  // (the three digits are at least 2^64, so their truncation moves a quotient below 2^33 by
+  // less than 2), and u - q' v over two passes, with v added back while it is negative, gives
+  // q and the remainder.
+  const Wide top = (Wide{uLength > n ? u[n] : 0u} << 96) | (Wide{u[n - 1]} << 64) |
+                   (Wide{u[n - 2]} << 32) | u[n - 3];
+  const Wide divisorTop = (Wide{v[n - 1]} << 64) | (Wide{v[n - 2]} << 32) | v[n - 3];
+  const Wide estimate = top / divisorTop;
+  Digit q = estimate > digitMax ? digitMax : static_cast<Digit>(estimate);
+  r[n] = mulWord(r, v, q, n);
+  Digit borrow;
+  if (uLength > n) {
+    borrow = subDigits(r, u, r, n + 1);
+  } else {
+    borrow = subDigits(r, u, r, n);
+    const Digit high = r[n];
+    r[n] = 0 - high - borrow;
+    borrow = (high | borrow) != 0 ? 1 : 0;
+  }
+  // A negative difference in n + 1 digits of two's complement: adding v carries out of the top
+  // exactly when the sum is no longer negative.
+  while (borrow != 0) {
+    --q;
+    const Digit carry = addDigits(r, r, v, n);
+    r[n] += carry;
+    borrow = (carry != 0 && r[n] == 0) ? 0 : 1;
+  }
+  return q;
+}
+
+}  // namespace tarn::lowlevel
+
 namespace tarn::divide {
 
 void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,

@@ -16,10 +16,9 @@
 
 // Implementation notes.
 //
-// The method choices: schoolbook below karatsubaThreshold digits of combined significant length
-// (squares below karatsubaSquareThreshold digits), the split at m = min(floor(la / 2), lb) above
-// it, squares detected digit by digit, one zeroed scratch array per split level, cleared before it
-// is released.
+// This file holds the dispatcher, the schoolbook rows and Karatsuba's split. The split is at
+// m = min(floor(la / 2), lb), squares are detected digit by digit, and each split level has one
+// zeroed scratch array, cleared before it is released.
 //
 // How the schoolbook routines form their rows is the module's own: instead of a row buffer
 // (T = b * a[i], then r += T) they use a fused multiply-accumulate row, r += a * w, and on a
@@ -227,8 +226,7 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n);
 // product is therefore formed the usual way for unbalanced operands: a is cut into blocks of lb
 // digits, each block times b is a (balanced) product through multiplyDispatch, and the block
 // products are added in at their offsets. Below the ratio, and for short operands (where the
-// chain is short and cheap, including every small shape the tests name), the split
-// is used unchanged.
+// chain is short and cheap), the split is used unchanged.
 constexpr std::size_t unbalancedRatio = 4;
 constexpr std::size_t unbalancedMinimum = 32;
 
@@ -438,7 +436,8 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   TARN_CHECK("multiply", la >= lb && lb >= 1);
   TARN_CHECK("multiply", la + lb >= karatsubaThreshold);
 
-  // 1.-2. Split point, parts and lengths.
+  // The split at m = min(la / 2, lb): a = a1 B^m + a0, b = b1 B^m + b0, and the lengths of the
+  // three partial products and the two sums.
   const std::size_t m = std::min(la / 2, lb);
   const std::size_t z0Length = 2 * m;
   const std::size_t z2Length = la + lb - 2 * m;
@@ -450,15 +449,15 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   const Digit* const b0 = b;
   const Digit* const b1 = b + m;
 
-  // 3. One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
-  //    formed directly in their final places r[0 .. 2m) and r[2m .. la + lb) (step 9 without
-  //    the copies), which are zero on entry.
+  // One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
+  // formed directly in their final places r[0 .. 2m) and r[2m .. la + lb), which are zero on
+  // entry, so nothing is copied.
   Scratch<Digit, 256> scratch(saLength + sbLength + z1Length, true);
   Digit* const sa = scratch.data();
   Digit* const sb = sa + saLength;
   Digit* const z1 = sb + sbLength;
 
-  // 4.-8. The three partial products and the two sums.
+  // z0 = a0 b0, z2 = a1 b1 and z1 = (a0 + a1)(b0 + b1).
   multiplyDispatch(r, a0, m, b0, m);
   multiplyDispatch(r + z0Length, a1, la - m, b1, lb - m);
   sa[saLength - 1] = addRun(sa, a1, la - m, a0, m);
@@ -469,15 +468,15 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   }
   multiplyDispatch(z1, sa, sigLength(sa, saLength), sb, sigLength(sb, sbLength));
 
-  // 10. The middle region.
+  // z1 - z0 - z2 = a0 b1 + a1 b0 added in from digit m.
   combineMiddle(r, m, la + lb - m, z1, z1Length, z0Length, z2Length);
 
   TARN_CHECK("multiply", productHolds(r, a, la, b, lb));
-  // 11. The scratch array is cleared by its destructor.
 }
 
 void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
-  // 1.-2. Split point, parts, one zeroed scratch array for s and z1 (z0 and z2 in place in r).
+  // The split at m = n / 2, one zeroed scratch array for s = a0 + a1 and z1 = s^2 (z0 = a0^2 and
+  // z2 = a1^2 in place in r).
   const std::size_t m = n / 2;
   const std::size_t z0Length = 2 * m;
   const std::size_t z2Length = 2 * n - 2 * m;
@@ -487,17 +486,15 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
   Digit* const s = scratch.data();
   Digit* const z1 = s + sLength;
 
-  // 3.-5.
   squareDigits(r, a, m);
   squareDigits(r + z0Length, a + m, n - m);
   s[n - m] = addRun(s, a + m, n - m, a, m);
   squareDigits(z1, s, sLength);
 
-  // 7.
+  // z1 - z0 - z2 = 2 a0 a1 added in from digit m.
   combineMiddle(r, m, 2 * n - m, z1, z1Length, z0Length, z2Length);
 
   TARN_CHECK("multiply", productHolds(r, a, n, a, n));
-  // 8. The scratch array is cleared by its destructor.
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 // The operand sizes, in 32-bit digits, at which the digit routines switch method. Each
 // dispatcher (multiplyDispatch, squareDigits, divModDigits, the decimal conversion) reads them
-// from here and nowhere else. They were measured on x86-64 in the release build; the block
-// between the markers is rewritten by bench/tune_thresholds.py, which times every method on
-// either side of each switch and keeps the size where the faster one changes.
+// from here and nowhere else. They were measured on x86-64 in the release build, by timing the
+// methods on either side of each switch against each other; the block between the markers is
+// rewritten by bench/tune_thresholds.py, which times the operation with each candidate value of
+// a threshold in turn and keeps the one that is fastest over sizes around the candidates.
 
 #include <cstddef>
 
@@ -19,17 +20,17 @@ inline constexpr std::size_t karatsubaSquare = 96;
 // shorter operand has more than two thirds of the longer one's length.
 inline constexpr std::size_t toom3 = 400;
 // Squares of at least this many digits are split three ways.
-inline constexpr std::size_t toom3Square = 200;
+inline constexpr std::size_t toom3Square = 280;
 // Products whose lengths sum to at least this go through the number-theoretic transform.
-inline constexpr std::size_t transform = 4000;
+inline constexpr std::size_t transform = 5000;
 // Squares of at least this many digits go through the transform.
-inline constexpr std::size_t transformSquare = 2200;
+inline constexpr std::size_t transformSquare = 3000;
 // Divisions go through the reciprocal once both the divisor and the quotient have at least
 // these many digits.
 inline constexpr std::size_t newtonDivisor = 16000;
 inline constexpr std::size_t newtonQuotient = 5000;
 // The same for a divisor that is used again and again, whose reciprocal is found once.
-inline constexpr std::size_t newtonRepeated = 5000;
+inline constexpr std::size_t newtonRepeated = 1500;
 // Below the reciprocal method, divisions go through recursive division once both the divisor and
 // the quotient have at least these many digits; its halves of fewer than recursiveBase quotient
 // digits are long divisions.
