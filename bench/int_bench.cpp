@@ -208,12 +208,146 @@ void registerText() {
   }
 }
 
+// The huge series (--huge): sizes in decimal digits from a thousand to ten million, for the
+// operations whose cost grows faster than linearly: products, squares, division of 2n by n
+// decimal digits and the decimal conversions. --huge-max=D stops a series at D decimal digits
+// and --huge-skip=Op:D leaves one case out (the quadratic methods take minutes at the top);
+// --huge-sizes=D1,D2,... measures other sizes (the threshold tuner uses it).
+struct HugeOptions {
+  bool enabled = false;
+  std::uint64_t maxDigits = 10000000;
+  std::vector<std::string> skipped;
+  std::vector<std::uint64_t> sizes = {1000, 10000, 100000, 1000000, 10000000};
+  bool skips(const std::string& operation, std::uint64_t digits) const {
+    if (digits > maxDigits) return true;
+    const std::string name = operation + ":" + std::to_string(digits);
+    for (const std::string& s : skipped)
+      if (s == name) return true;
+    return false;
+  }
+};
+
+// 32-bit digits for d decimal digits: d log2(10) / 32, rounded up.
+std::uint32_t digitsForDecimal(std::uint64_t d) {
+  return static_cast<std::uint32_t>((d * 3321928ull / 1000000ull + 31) / 32);
+}
+
+void registerHuge(const HugeOptions& options) {
+  for (std::uint64_t d : options.sizes) {
+    const std::uint32_t n = digitsForDecimal(d);
+    const std::string name = std::to_string(d);
+    if (!options.skips("Multiply", d)) {
+      registerBinary(
+          "BM_HugeMultiply", name, n, n, [](const Int& x, const Int& y) { return x.multiply(y); },
+          [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) { mpz_mul(r, x, y); });
+    }
+    if (!options.skips("Square", d)) {
+      registerBinary(
+          "BM_HugeSquare", name, n, 1, [](const Int& x, const Int&) { return x.multiply(x); },
+          [](mpz_ptr r, mpz_srcptr x, mpz_srcptr) { mpz_mul(r, x, x); });
+    }
+    if (!options.skips("DivMod", d)) {
+      registerBinary(
+          "BM_HugeDivMod", name, 2 * n, n,
+          [](const Int& x, const Int& y) {
+            Int remainder;
+            Int quotient = Int::divMod(x, y, remainder, tarn::Rounding::floor);
+            benchmark::DoNotOptimize(remainder);
+            return quotient;
+          },
+          [](mpz_ptr r, mpz_srcptr x, mpz_srcptr y) {
+            mpz_t remainder;
+            mpz_init(remainder);
+            mpz_fdiv_qr(r, remainder, x, y);
+            mpz_clear(remainder);
+          });
+    }
+    if (!options.skips("ToString", d)) {
+      benchmark::RegisterBenchmark(("BM_HugeToString/Int/" + name).c_str(),
+                                   [=](benchmark::State& state) {
+                                     Operand x(randomDecimal(static_cast<std::uint32_t>(d), 5));
+                                     for (auto _ : state) {
+                                       std::string text = x.value().toString();
+                                       benchmark::DoNotOptimize(text);
+                                     }
+                                   });
+      benchmark::RegisterBenchmark(("BM_HugeToString/Gmp/" + name).c_str(),
+                                   [=](benchmark::State& state) {
+                                     Operand x(randomDecimal(static_cast<std::uint32_t>(d), 5));
+                                     std::string buffer(mpz_sizeinbase(x.gmp(), 10) + 2, '\0');
+                                     for (auto _ : state) {
+                                       mpz_get_str(buffer.data(), 10, x.gmp());
+                                       benchmark::ClobberMemory();
+                                     }
+                                   });
+    }
+    if (!options.skips("FromString", d)) {
+      benchmark::RegisterBenchmark(("BM_HugeFromString/Int/" + name).c_str(),
+                                   [=](benchmark::State& state) {
+                                     const std::string text =
+                                         randomDecimal(static_cast<std::uint32_t>(d), 6);
+                                     for (auto _ : state) {
+                                       Int value{std::string_view(text)};
+                                       benchmark::DoNotOptimize(value);
+                                     }
+                                   });
+      benchmark::RegisterBenchmark(("BM_HugeFromString/Gmp/" + name).c_str(),
+                                   [=](benchmark::State& state) {
+                                     const std::string text =
+                                         randomDecimal(static_cast<std::uint32_t>(d), 6);
+                                     GmpResult value;
+                                     for (auto _ : state) {
+                                       mpz_set_str(value.get(), text.c_str(), 10);
+                                       benchmark::ClobberMemory();
+                                     }
+                                   });
+    }
+  }
+}
+
+// Takes the --huge options out of argv, so that Google Benchmark sees only its own.
+HugeOptions takeHugeOptions(int& argc, char** argv) {
+  HugeOptions options;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--huge") {
+      options.enabled = true;
+    } else if (arg.starts_with("--huge-max=")) {
+      options.enabled = true;
+      options.maxDigits = std::stoull(std::string(arg.substr(11)));
+    } else if (arg.starts_with("--huge-sizes=")) {
+      options.enabled = true;
+      options.sizes.clear();
+      std::string list(arg.substr(13));
+      for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        options.sizes.push_back(std::stoull(list.substr(start, end - start)));
+        start = end + 1;
+      }
+    } else if (arg.starts_with("--huge-skip=")) {
+      options.enabled = true;
+      options.skipped.emplace_back(arg.substr(12));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  registerArithmetic();
-  registerDivision();
-  registerText();
+  const HugeOptions huge = takeHugeOptions(argc, argv);
+  if (huge.enabled) {
+    registerHuge(huge);
+  } else {
+    registerArithmetic();
+    registerDivision();
+    registerText();
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -64,6 +64,9 @@ WORKLOADS = {
     "comefrom_200c": ("comefrom_200c", True, False, 2000, 100),
     "largesource_1": ("largesource_1", True, False, 0, 0),
     "largesource_10": ("largesource_10", True, False, 0, 0),
+    "sqrt2": ("sqrt2", False, True, 50000, 500),
+    "modpow": ("modpow", False, True, 8000, 100),
+    "pow3": ("pow3", False, True, 5000000, 10000),
 }
 # Labelled statements that one iteration of the COME FROM loop passes: its body and its back edge.
 COMEFROM_LABELLED_PER_ITERATION = 51

@@ -6,19 +6,27 @@
 // 0xC0 stands for a digit where carries and sign extension go wrong (0, 1, all ones, the top
 // bit, ...); any other code is followed by the digit's four bytes. A count with its top bit set
 // is multiplied by 4, the codes repeating, so that long operands reach the fast products.
+// The count 0xFF reaches the methods for long operands, whose switch sizes no fuzz input could
+// spell out digit by digit: it is followed by a byte that picks one of those sizes, a byte
+// that moves the length a few digits either way, a byte for the digits' shape and a four-byte
+// seed from which the digits are drawn.
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "bigint/exception.h"
 #include "bigint/int.h"
+#include "bigint/thresholds.h"
 
 namespace tarn {
 namespace {
@@ -52,10 +60,46 @@ class Bytes {
   std::size_t position_ = 0;
 };
 
+// An operand of a length near one of the switch sizes of the digit routines.
+Int readLongOperand(Bytes& bytes) {
+  namespace t = thresholds;
+  static constexpr std::size_t sizes[] = {
+      t::karatsuba,         t::karatsubaSquare,
+      t::transform / 8,     t::transform / 2,
+      t::transform,         t::transformSquare,
+      t::recursiveDivisor,  t::recursiveDivisor + t::recursiveQuotient,
+      2 * t::recursiveBase, t::newtonRepeated,
+      t::reciprocalBase,    2 * t::transform};
+  const std::size_t base = sizes[bytes.next() % std::size(sizes)];
+  const std::size_t length = std::max<std::size_t>(1, base + bytes.next() % 9 - 4);
+  const std::uint8_t shape = bytes.next();
+  std::mt19937 generator(bytes.nextWord());
+  std::vector<Digit> digits(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    switch (shape % 4) {
+      case 0:
+        digits[i] = generator();
+        break;
+      case 1:
+        digits[i] = 0xFFFFFFFF;
+        break;
+      case 2:
+        digits[i] = (i / 64) % 2 == 0 ? 0 : generator();
+        break;  // runs of zero digits
+      default:
+        digits[i] = i == 0 ? generator() : 0;
+        break;  // just above a power of two
+    }
+  }
+  digits.back() |= 1;
+  return Int(std::span<const Digit>(digits), (shape & 0x80) != 0);
+}
+
 Int readOperand(Bytes& bytes) {
   static constexpr Digit special[] = {0,          1,          2,          0xFFFFFFFF,
                                       0x80000000, 0x7FFFFFFF, 0xFFFFFFFE, 0x00010000};
   std::uint8_t countCode = bytes.next();
+  if (countCode == 0xFF) return readLongOperand(bytes);
   std::size_t given = countCode & 0x7F;
   std::vector<Digit> digits;
   for (std::size_t i = 0; i < given; ++i) {

@@ -246,8 +246,12 @@ class Int final {
   static Int withLengthForOverwrite(std::uint32_t n);
   Digit* mutableDigits() noexcept { return isInline() ? u_.small : u_.heap->digits(); }
   Int& normalize() noexcept;
-  // Checks the normal form (internal check; nothing in release builds).
+  // Checks the normal form (internal check; an empty inline function in release builds).
+#if defined(TARN_INTERNAL_CHECKS)
   void checkNormal() const noexcept;
+#else
+  void checkNormal() const noexcept {}
+#endif
 
   // ---- the arithmetic's inline fast paths (end of this file) and their slow cases ------------
   struct InlineDigits {};

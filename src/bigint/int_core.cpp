@@ -151,6 +151,7 @@ Int& Int::normalize() noexcept {
   return *this;
 }
 
+#if defined(TARN_INTERNAL_CHECKS)
 void Int::checkNormal() const noexcept {
   const Digit* d = digits();
   TARN_CHECK("bigint_int", size_ >= 2);
@@ -159,6 +160,7 @@ void Int::checkNormal() const noexcept {
   TARN_CHECK("bigint_int", isInline() == (size_ == 2));
   (void)d;
 }
+#endif
 
 namespace {
 

@@ -82,38 +82,10 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
     } else if (const Digit* v = yMagnitude.digits();
                uLength == vLength || (uLength == vLength + 1 && u[vLength] < v[vLength - 1])) {
       // The quotient is below 2^32 (with a longer dividend, its top digit is below the
-      // divisor's): the pidigits shape, divisions of similar-sized values. The top four digits
-      // of |x| by the top three of |y| give an estimate q' with q <= q' <= q + 2 (the three
-      // digits are at least 2^64, so their truncation moves a quotient below 2^33 by less than
-      // 2), and |x| - q' |y| over two passes, with |y| added back while it is negative, gives
-      // q and the remainder: no normalised copies, no scratch, against the four passes of long
-      // division.
-      const std::size_t n = vLength;
-      const UInt128 top = (UInt128{uLength > n ? u[n] : 0u} << 96) | (UInt128{u[n - 1]} << 64) |
-                          (UInt128{u[n - 2]} << 32) | u[n - 3];
-      const UInt128 divisorTop = (UInt128{v[n - 1]} << 64) | (UInt128{v[n - 2]} << 32) | v[n - 3];
-      const UInt128 estimate = top / divisorTop;
-      Digit q = estimate > digitMax ? digitMax : static_cast<Digit>(estimate);
-      rest = withLength(static_cast<std::uint32_t>(n + 2));
-      Digit* r = rest.mutableDigits();
-      r[n] = lowlevel::mulWord(r, v, q, n);
-      Digit borrow;
-      if (uLength > n) {
-        borrow = lowlevel::subDigits(r, u, r, n + 1);
-      } else {
-        borrow = lowlevel::subDigits(r, u, r, n);
-        const Digit high = r[n];
-        r[n] = 0 - high - borrow;
-        borrow = (high | borrow) != 0 ? 1 : 0;
-      }
-      // A negative difference in n + 1 digits of two's complement: adding |y| carries out of
-      // the top exactly when the sum is no longer negative.
-      while (borrow != 0) {
-        --q;
-        const Digit carry = lowlevel::addDigits(r, r, v, n);
-        r[n] += carry;
-        borrow = (carry != 0 && r[n] == 0) ? 0 : 1;
-      }
+      // divisor's): the pidigits shape, divisions of similar-sized values, one estimate and two
+      // passes instead of long division's normalised copies.
+      rest = withLength(static_cast<std::uint32_t>(vLength + 2));
+      const Digit q = lowlevel::divideShortQuotient(rest.mutableDigits(), u, uLength, v, vLength);
       rest.normalize();
       quotient = Int(q);
     } else {

@@ -65,11 +65,15 @@ Digit divWord(Digit* q, const Digit* a, Digit d, std::size_t n) noexcept;
 Digit shiftLeftBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexcept;
 Digit shiftRightBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexcept;
 
-// Long division of u by v (Knuth's Algorithm D; on 64-bit words where the machine has 128-bit
-// intermediates):
-// writes the quotient into q (qLength digits) and the remainder into the first vLength digits
-// of rem. Requires uLength >= vLength >= 1, v[vLength-1] != 0,
-// uLength - vLength + 1 <= qLength <= uLength + 1 and remLength >= vLength.
+// q = floor(u / v) for a quotient below 2^32, which holds when uLength == n, or uLength == n + 1
+// and u[n] < v[n - 1]; r (n + 1 digits) gets u - q v. Requires n >= 3 and v[n - 1] != 0.
+Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const Digit* v,
+                          std::size_t n) noexcept;
+
+// Division of u by v, by the method that suits the lengths (divide.cpp: long division, recursive
+// division or a Newton reciprocal): writes the quotient into q (qLength digits) and the
+// remainder into the first vLength digits of rem. Requires uLength >= vLength >= 1, v[vLength-1] !=
+// 0, uLength - vLength + 1 <= qLength <= uLength + 1 and remLength >= vLength.
 void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
                   std::size_t uLength, const Digit* v, std::size_t vLength);
 

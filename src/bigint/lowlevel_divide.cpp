@@ -1,4 +1,5 @@
-// Long division of digit arrays.
+// Long division of digit arrays: the method for short quotients and short divisors, and the base
+// case of the reciprocal in divide_newton.cpp.
 
 #include <array>
 #include <bit>
@@ -7,9 +8,10 @@
 #include <memory>
 
 #include "bigint/check.h"
+#include "bigint/divide.h"
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
-#include "bigint/wipe.h"
+#include "bigint/scratch.h"
 
 namespace tarn::lowlevel {
 
@@ -148,35 +150,11 @@ std::uint64_t loadShiftedWords(std::uint64_t* r, const Digit* a, std::size_t n, 
   return s == 0 ? 0 : previous >> (64 - s);
 }
 
-// The word array used by the long division: on the stack for small operands, cleared when
-// given up.
-class WordScratch {
- public:
-  explicit WordScratch(std::size_t n) : size_(n) {
-    if (n <= local_.size()) {
-      data_ = local_.data();
-    } else {
-      heap_ = std::make_unique_for_overwrite<std::uint64_t[]>(n);
-      data_ = heap_.get();
-    }
-  }
-  ~WordScratch() { wipeBytes(data_, size_ * sizeof(std::uint64_t)); }
-  WordScratch(const WordScratch&) = delete;
-  WordScratch& operator=(const WordScratch&) = delete;
-  std::uint64_t* data() noexcept { return data_; }
-
- private:
-  std::size_t size_;
-  std::uint64_t* data_;
-  std::unique_ptr<std::uint64_t[]> heap_;
-  std::array<std::uint64_t, 128> local_;
-};
-
 void divModWords(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
                  const Digit* v, std::size_t vLength) {
   const std::size_t uWords = (uLength + 1) / 2;
   const std::size_t n = (vLength + 1) / 2;
-  WordScratch scratch(uWords + 1 + n);
+  Scratch<std::uint64_t, 128> scratch(uWords + 1 + n);
   std::uint64_t* const U = scratch.data();
   std::uint64_t* const V = U + uWords + 1;
 
@@ -253,62 +231,78 @@ void divModWords(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std:
 }  // namespace
 #endif
 
-void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
-                  std::size_t uLength, const Digit* v, std::size_t vLength) {
-  TARN_CHECK("lowlevel", vLength >= 1);
-  TARN_CHECK("lowlevel", uLength >= vLength);
-  TARN_CHECK("lowlevel", qLength >= uLength - vLength + 1);
-  TARN_CHECK("lowlevel", qLength <= uLength + 1);
-  TARN_CHECK("lowlevel", remLength >= vLength);
-  TARN_CHECK("lowlevel", v[vLength - 1] != 0);
-  (void)remLength;
+}  // namespace tarn::lowlevel
+
+namespace tarn::lowlevel {
+
+Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const Digit* v,
+                          std::size_t n) noexcept {
+  TARN_CHECK("lowlevel", n >= 3 && (uLength == n || (uLength == n + 1 && u[n] < v[n - 1])));
+  __extension__ typedef unsigned __int128 Wide;
+  // The top four digits of u by the top three of v give an estimate q' with q <= q' <= q + 2
+  // (the three digits are at least 2^64, so their truncation moves a quotient below 2^33 by
+  // less than 2), and u - q' v over two passes, with v added back while it is negative, gives
+  // q and the remainder.
+  const Wide top = (Wide{uLength > n ? u[n] : 0u} << 96) | (Wide{u[n - 1]} << 64) |
+                   (Wide{u[n - 2]} << 32) | u[n - 3];
+  const Wide divisorTop = (Wide{v[n - 1]} << 64) | (Wide{v[n - 2]} << 32) | v[n - 3];
+  const Wide estimate = top / divisorTop;
+  Digit q = estimate > digitMax ? digitMax : static_cast<Digit>(estimate);
+  r[n] = mulWord(r, v, q, n);
+  Digit borrow;
+  if (uLength > n) {
+    borrow = subDigits(r, u, r, n + 1);
+  } else {
+    borrow = subDigits(r, u, r, n);
+    const Digit high = r[n];
+    r[n] = 0 - high - borrow;
+    borrow = (high | borrow) != 0 ? 1 : 0;
+  }
+  // A negative difference in n + 1 digits of two's complement: adding v carries out of the top
+  // exactly when the sum is no longer negative.
+  while (borrow != 0) {
+    --q;
+    const Digit carry = addDigits(r, r, v, n);
+    r[n] += carry;
+    borrow = (carry != 0 && r[n] == 0) ? 0 : 1;
+  }
+  return q;
+}
+
+}  // namespace tarn::lowlevel
+
+namespace tarn::divide {
+
+void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
+                      std::size_t uLength, const Digit* v, std::size_t vLength) {
+  using namespace lowlevel;
 #if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     divModWords(q, qLength, rem, u, uLength, v, vLength);
     return;
   }
 #endif
-
-  // 1. Three zeroed scratch arrays in one block: U (uLength + vLength + 1), V (vLength),
-  //    T (vLength + 1). T is the product row of the textbook form; here the product and its
-  //    subtraction are fused (subMulWord), so T stays zero, but the block keeps its layout.
-  const std::size_t uSize = uLength + vLength + 1;
-  // On the stack for small operands, else on the heap.
-  ZeroedScratch<192> scratch(uSize + vLength + vLength + 1);
+  // The digit-by-digit form, for machines without 128-bit intermediates. U gets one digit more
+  // than u for the normalising shift; the product of a quotient digit and V is subtracted in the
+  // same pass that forms it (subMulWord), so no product row is kept.
+  Scratch<Digit, 192> scratch(uLength + 1 + vLength, true);
   Digit* const U = scratch.data();
-  Digit* const V = U + uSize;
+  Digit* const V = U + uLength + 1;
 
-  // 2. Normalise.
+  // Normalise: the divisor's top digit gets its top bit set, which keeps the estimates below
+  // within a few units of the quotient digit.
   const unsigned s = static_cast<unsigned>(std::countl_zero(v[vLength - 1]));
   shiftLeftBits(V, v, s, vLength);
   U[uLength] = shiftLeftBits(U, u, s, uLength);
-
-  // 3. Quotient digits start at zero.
   zeroDigits(q, qLength);
 
-  // 4. One quotient digit per position, estimated from below and corrected upwards.
+  // One quotient digit per position, estimated from below (the top two window digits over the
+  // divisor's top digit plus one) and corrected upwards.
   const Digit top = V[vLength - 1];
-  // For long divisors the estimate below takes one more digit of each (a 96 / 64-bit division,
-  // worth its cost once a correction pass costs more than it).
-  [[maybe_unused]] const bool wideEstimate = haveU128 && vLength >= 16;
-  [[maybe_unused]] const std::uint64_t top2 =
-      vLength >= 2 ? (std::uint64_t{top} << 32) | V[vLength - 2] : 0;
-  for (std::size_t j = qLength; j-- > 0;) {
+  for (std::size_t j = uLength + 1 - vLength; j-- > 0;) {
     Digit* const window = U + j;  // vLength + 1 digits: window[0 .. vLength]
     Digit estimate;
-#if TARN_LOWLEVEL_U128
-    if (wideEstimate) {
-      // Three dividend digits by the two top divisor digits plus one: U3 / (V2 + 1) <= the true
-      // digit for the same reason as the two-digit form (V < (V2 + 1) * 2^(32 (vLength - 2))),
-      // and below 2^32 because the window is below V * 2^32. It is off by at most one, where the
-      // two-digit estimate is often off by two or three, each costing a correction pass.
-      const U128 high = (static_cast<U128>(window[vLength]) << 64) |
-                        (static_cast<U128>(window[vLength - 1]) << 32) | window[vLength - 2];
-      estimate =
-          static_cast<Digit>(top2 == ~std::uint64_t{0} ? high >> 64 : high / (U128{top2} + 1));
-    } else
-#endif
-        if (top == digitMax) {
+    if (top == digitMax) {
       estimate = window[vLength];
     } else {
       const DoubleDigit high = (DoubleDigit{window[vLength]} << 32) | window[vLength - 1];
@@ -319,12 +313,11 @@ void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLeng
       ++estimate;
       window[vLength] -= subDigits(window, window, V, vLength);
     }
-    q[j] = estimate;
+    if (j < qLength) q[j] = estimate;
   }
 
-  // 5. Remainder, shifted back.
+  // The remainder, shifted back.
   shiftRightBits(rem, U, s, vLength);
-  // 6. The scratch is cleared by its destructor.
 }
 
-}  // namespace tarn::lowlevel
+}  // namespace tarn::divide

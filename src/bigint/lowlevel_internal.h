@@ -1,8 +1,7 @@
 #pragma once
 
 // What the digit loops of lowlevel_*.cpp and multiply.cpp share: the switches for the machine
-// fast paths, the 64-bit word access and the zeroed scratch area. Internal to the integer
-// library; callers use lowlevel.h.
+// fast paths and the 64-bit word access. Internal to the integer library; callers use lowlevel.h.
 
 #include <bit>
 #include <cstddef>
@@ -76,33 +75,5 @@ inline std::uint64_t mul64(std::uint64_t x, std::uint64_t y, std::uint64_t& high
 #endif
 }
 #endif
-
-// Scratch digits for one call: zero when handed out and cleared again when given up (on every
-// way out). Up to LocalDigits live inside the object, so small operands never reach the heap.
-// Both clearings go through zeroDigits rather than an inline memset: for these small arrays GCC
-// would inline "rep stos", whose start-up costs more than the whole clearing.
-template <std::size_t LocalDigits>
-class ZeroedScratch {
- public:
-  explicit ZeroedScratch(std::size_t n) : size_(n) {
-    if (n <= LocalDigits) {
-      data_ = local_;
-      zeroDigits(data_, n);
-    } else {
-      heap_ = std::make_unique<Digit[]>(n);  // value-initialised: zero
-      data_ = heap_.get();
-    }
-  }
-  ~ZeroedScratch() { zeroDigits(data_, size_); }
-  ZeroedScratch(const ZeroedScratch&) = delete;
-  ZeroedScratch& operator=(const ZeroedScratch&) = delete;
-  Digit* data() noexcept { return data_; }
-
- private:
-  std::size_t size_;
-  Digit* data_;
-  std::unique_ptr<Digit[]> heap_;
-  Digit local_[LocalDigits];
-};
 
 }  // namespace tarn::lowlevel

@@ -11,13 +11,14 @@
 #include "bigint/check.h"
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
+#include "bigint/residue.h"
+#include "bigint/scratch.h"
 
 // Implementation notes.
 //
-// The method choices: schoolbook below karatsubaThreshold digits of combined significant length
-// (squares below karatsubaSquareThreshold digits), the split at m = min(floor(la / 2), lb) above
-// it, squares detected digit by digit, one zeroed scratch array per split level, cleared before it
-// is released.
+// This file holds the dispatcher, the schoolbook rows and Karatsuba's split. The split is at
+// m = min(floor(la / 2), lb), squares are detected digit by digit, and each split level has one
+// zeroed scratch array, cleared before it is released.
 //
 // How the schoolbook routines form their rows is the module's own: instead of a row buffer
 // (T = b * a[i], then r += T) they use a fused multiply-accumulate row, r += a * w, and on a
@@ -39,7 +40,6 @@ using lowlevel::copyDigits;
 using lowlevel::equalDigits;
 using lowlevel::subDigitsUnequal;
 using lowlevel::zeroDigits;
-using lowlevel::ZeroedScratch;
 
 #if TARN_LOWLEVEL_U128
 using lowlevel::load64;
@@ -110,18 +110,17 @@ Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   return static_cast<Digit>(carry);
 }
 
-// A fresh zeroed area for the internal verifications, cleared when given up.
-class CheckArea {
- public:
-  explicit CheckArea(std::size_t n) : digits_(n, 0) {}
-  ~CheckArea() { zeroDigits(digits_.data(), digits_.size()); }
-  CheckArea(const CheckArea&) = delete;
-  CheckArea& operator=(const CheckArea&) = delete;
-  Digit* data() noexcept { return digits_.data(); }
+// The internal check of a product: a schoolbook recomputation for short operands, the residues
+// modulo a few primes above that, where a recomputation would cost more than the product.
+constexpr std::size_t recomputeLimit = 64;
 
- private:
-  std::vector<Digit> digits_;
-};
+[[maybe_unused]] bool productHolds(const Digit* r, const Digit* a, std::size_t la, const Digit* b,
+                                   std::size_t lb) {
+  if (la + lb > recomputeLimit) return residue::productAgrees(r, la + lb, a, la, b, lb);
+  Scratch<Digit> expected(la + lb, true);
+  schoolbookMultiply(expected.data(), a, la, b, lb);
+  return equalDigits(expected.data(), r, la + lb);
+}
 
 // Zeroes a result area (not scratch storage: no barrier needed).
 inline void clearArea(Digit* r, std::size_t n) noexcept {
@@ -227,8 +226,7 @@ void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n);
 // product is therefore formed the usual way for unbalanced operands: a is cut into blocks of lb
 // digits, each block times b is a (balanced) product through multiplyDispatch, and the block
 // products are added in at their offsets. Below the ratio, and for short operands (where the
-// chain is short and cheap, including every small shape the tests name), the split
-// is used unchanged.
+// chain is short and cheap), the split is used unchanged.
 constexpr std::size_t unbalancedRatio = 4;
 constexpr std::size_t unbalancedMinimum = 32;
 
@@ -243,7 +241,7 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
     schoolbookMultiply(r, a, la, b, lb);
   } else {
     // One zeroed scratch array for the block product, cleared after each use and at the end.
-    ZeroedScratch<256> scratch(2 * lb);
+    Scratch<Digit, 256> scratch(2 * lb, true);
     Digit* const block = scratch.data();
     for (std::size_t offset = 0; offset < la; offset += lb) {
       const std::size_t length = std::min(lb, la - offset);
@@ -259,14 +257,40 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
       zeroDigits(block, length + lb);
     }
   }
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(la + lb);
-    schoolbookMultiply(expected.data(), a, la, b, lb);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, la + lb));
-  }
+  TARN_CHECK("multiply", productHolds(r, a, la, b, lb));
 }
 
 }  // namespace
+
+namespace {
+
+// The transform takes the products whose lengths sum to its threshold, unless the shorter
+// operand is so short that blocks of it cost less. Without 128-bit intermediates it does not
+// exist, and the calls below are never made.
+bool useTransform(std::size_t la, std::size_t lb) noexcept {
+  return transformAvailable && la + lb >= thresholds::transform && lb >= thresholds::transform / 8;
+}
+bool useTransformSquare(std::size_t n) noexcept {
+  return transformAvailable && n >= thresholds::transformSquare;
+}
+
+}  // namespace
+
+#if !TARN_LOWLEVEL_U128
+void transformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::size_t) {
+  TARN_CHECK("multiply", false);
+}
+void transformSquare(Digit*, const Digit*, std::size_t) {
+  TARN_CHECK("multiply", false);
+}
+std::size_t transformModulusDigits(std::size_t digits) {
+  return digits;
+}
+void transformMultiplyModulo(Digit*, std::size_t, const Digit*, std::size_t, const Digit*,
+                             std::size_t) {
+  TARN_CHECK("multiply", false);
+}
+#endif
 
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,
                     const Digit* b, std::size_t bLength) {
@@ -290,6 +314,10 @@ void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit
   if (lb == 0) return;
   if (la + lb < karatsubaThreshold) {
     schoolbookMultiply(r, a, la, b, lb);
+  } else if (useTransform(la, lb)) {
+    transformMultiply(r, a, la, b, lb);
+  } else if (la + lb >= thresholds::toom3 && lb > 2 * ((la + 2) / 3)) {
+    toom3Multiply(r, a, la, b, lb);
   } else if (isUnbalanced(la, lb)) {
     unbalancedMultiply(r, a, la, b, lb);
   } else {
@@ -331,6 +359,10 @@ void squareDigits(Digit* r, const Digit* a, std::size_t n) {
   n = sigLength(a, n);
   if (n < karatsubaSquareThreshold) {
     schoolbookSquare(r, a, n);
+  } else if (useTransformSquare(n)) {
+    transformSquare(r, a, n);
+  } else if (n >= thresholds::toom3Square) {
+    toom3Multiply(r, a, n, a, n);
   } else {
     karatsubaSquareSplit(r, a, n);
   }
@@ -390,11 +422,7 @@ void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
     }
   }
 
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(2 * n);
-    schoolbookMultiply(expected.data(), a, n, a, n);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, 2 * n));
-  }
+  TARN_CHECK("multiply", productHolds(r, a, n, a, n));
 }
 
 void karatsubaSquare(Digit* r, const Digit* a, std::size_t n) {
@@ -408,7 +436,8 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   TARN_CHECK("multiply", la >= lb && lb >= 1);
   TARN_CHECK("multiply", la + lb >= karatsubaThreshold);
 
-  // 1.-2. Split point, parts and lengths.
+  // The split at m = min(la / 2, lb): a = a1 B^m + a0, b = b1 B^m + b0, and the lengths of the
+  // three partial products and the two sums.
   const std::size_t m = std::min(la / 2, lb);
   const std::size_t z0Length = 2 * m;
   const std::size_t z2Length = la + lb - 2 * m;
@@ -420,15 +449,15 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   const Digit* const b0 = b;
   const Digit* const b1 = b + m;
 
-  // 3. One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
-  //    formed directly in their final places r[0 .. 2m) and r[2m .. la + lb) (step 9 without
-  //    the copies), which are zero on entry.
-  ZeroedScratch<256> scratch(saLength + sbLength + z1Length);
+  // One zeroed scratch array for the sums and the middle product: sa, sb, z1. z0 and z2 are
+  // formed directly in their final places r[0 .. 2m) and r[2m .. la + lb), which are zero on
+  // entry, so nothing is copied.
+  Scratch<Digit, 256> scratch(saLength + sbLength + z1Length, true);
   Digit* const sa = scratch.data();
   Digit* const sb = sa + saLength;
   Digit* const z1 = sb + sbLength;
 
-  // 4.-8. The three partial products and the two sums.
+  // z0 = a0 b0, z2 = a1 b1 and z1 = (a0 + a1)(b0 + b1).
   multiplyDispatch(r, a0, m, b0, m);
   multiplyDispatch(r + z0Length, a1, la - m, b1, lb - m);
   sa[saLength - 1] = addRun(sa, a1, la - m, a0, m);
@@ -439,43 +468,33 @@ void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, st
   }
   multiplyDispatch(z1, sa, sigLength(sa, saLength), sb, sigLength(sb, sbLength));
 
-  // 10. The middle region.
+  // z1 - z0 - z2 = a0 b1 + a1 b0 added in from digit m.
   combineMiddle(r, m, la + lb - m, z1, z1Length, z0Length, z2Length);
 
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(la + lb);
-    schoolbookMultiply(expected.data(), a, la, b, lb);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, la + lb));
-  }
-  // 11. The scratch array is cleared by its destructor.
+  TARN_CHECK("multiply", productHolds(r, a, la, b, lb));
 }
 
 void karatsubaSquareSplit(Digit* r, const Digit* a, std::size_t n) {
-  // 1.-2. Split point, parts, one zeroed scratch array for s and z1 (z0 and z2 in place in r).
+  // The split at m = n / 2, one zeroed scratch array for s = a0 + a1 and z1 = s^2 (z0 = a0^2 and
+  // z2 = a1^2 in place in r).
   const std::size_t m = n / 2;
   const std::size_t z0Length = 2 * m;
   const std::size_t z2Length = 2 * n - 2 * m;
   const std::size_t sLength = n + 1 - m;
   const std::size_t z1Length = 2 * sLength;
-  ZeroedScratch<256> scratch(sLength + z1Length);
+  Scratch<Digit, 256> scratch(sLength + z1Length, true);
   Digit* const s = scratch.data();
   Digit* const z1 = s + sLength;
 
-  // 3.-5.
   squareDigits(r, a, m);
   squareDigits(r + z0Length, a + m, n - m);
   s[n - m] = addRun(s, a + m, n - m, a, m);
   squareDigits(z1, s, sLength);
 
-  // 7.
+  // z1 - z0 - z2 = 2 a0 a1 added in from digit m.
   combineMiddle(r, m, 2 * n - m, z1, z1Length, z0Length, z2Length);
 
-  if constexpr (internalChecksEnabled) {
-    CheckArea expected(2 * n);
-    schoolbookSquare(expected.data(), a, n);
-    TARN_CHECK("multiply", equalDigits(expected.data(), r, 2 * n));
-  }
-  // 8. The scratch array is cleared by its destructor.
+  TARN_CHECK("multiply", productHolds(r, a, n, a, n));
 }
 
 }  // namespace

@@ -1,24 +1,24 @@
 #pragma once
 
-// Products of unsigned digit arrays: schoolbook below karatsubaThreshold digits of combined
-// significant length (karatsubaSquareThreshold digits for squares), Karatsuba's split above it, and
-// dedicated squaring when both operands are the same number. Every result area is zero on entry to
-// the routines below multiplyDigits.
+// Products of unsigned digit arrays. multiplyDispatch is the one place that picks the method by
+// the operands' significant lengths, from the switch sizes in thresholds.h: schoolbook rows,
+// Karatsuba's split, Toom-Cook's three-way split (multiply_toom3.cpp), the number-theoretic
+// transform (multiply_ntt.cpp), and blocks of the shorter operand for very unbalanced shapes;
+// each method has its own squaring, used when both operands are the same number. Every result
+// area is zero on entry to the routines below multiplyDigits.
 
+#include <bit>
 #include <cstddef>
 
 #include "bigint/digit.h"
+#include "bigint/thresholds.h"
 
 namespace tarn::multiply {
 
-// Products whose significant lengths sum to less than karatsubaThreshold are schoolbook; squares
-// of fewer than karatsubaSquareThreshold digits too. Measured (release, int_bench, x86-64) with
-// the 64-bit schoolbook rows: threshold 10 / 48 / 64 / 96 / 128 gave 1000 x 1000 digits in
-// 342 / 89 / 82 / 73 / 77 us and 10000 x 10000 in 18.8 / 3.28 / 3.26 / 2.92 / 2.93 ms; squares
-// with 64 / 96 / 128 digits gave 1000 digits in 50 / 50 / 54 us and 10000 in 2.11 / 1.98 /
-// 1.99 ms. The schoolbook square does half the digit products, hence its higher threshold.
-inline constexpr std::size_t karatsubaThreshold = 96;
-inline constexpr std::size_t karatsubaSquareThreshold = 96;
+// The switch sizes live in thresholds.h; these names keep the schoolbook and Karatsuba ones at
+// hand for the tests.
+inline constexpr std::size_t karatsubaThreshold = thresholds::karatsuba;
+inline constexpr std::size_t karatsubaSquareThreshold = thresholds::karatsubaSquare;
 
 // r (rLength digits, rLength >= aLength + bLength) = a * b; digits above the product are zero.
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,
@@ -30,5 +30,24 @@ void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
 void squareDigits(Digit* r, const Digit* a, std::size_t n);
 void schoolbookSquare(Digit* r, const Digit* a, std::size_t n);
 void karatsubaSquare(Digit* r, const Digit* a, std::size_t n);
+// Toom-Cook's three-way split (multiply_toom3.cpp) into a zero area r of la + lb digits, for
+// la >= lb > 2 ceil(la / 3); a == b (same array, same length) is a square.
+void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
+// The number-theoretic transform product (multiply_ntt.cpp); only where the machine has 128-bit
+// intermediates (transformAvailable). r needs la + lb digits, all of which are written.
+void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
+void transformSquare(Digit* r, const Digit* a, std::size_t n);
+// The product modulo B^k - 1 (B = 2^32) for k a length the transform takes directly (from
+// transformModulusDigits), la, lb <= k: all k digits of r are written. It costs a transform of
+// half the length of the full product, for callers that know the product's value from its
+// residue (the remainder of a division is small).
+std::size_t transformModulusDigits(std::size_t digits);
+void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
+                             const Digit* b, std::size_t lb);
+#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
+inline constexpr bool transformAvailable = std::endian::native == std::endian::little;
+#else
+inline constexpr bool transformAvailable = false;
+#endif
 
 }  // namespace tarn::multiply

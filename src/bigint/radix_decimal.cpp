@@ -7,9 +7,9 @@
 // than twice the decimal digits per pass over the number than the 32-bit chunk loop gives, at
 // about the same cost per pass.
 //
-// Long numbers are split by the powers P_k = 10^(19 * 2^k) (built by squaring for each
-// conversion): text out writes x = q * P_k + r as the text of q followed by that of r padded to
-// 19 * 2^k characters (Knuth's radix conversion by recursive division), text in computes
+// Long numbers are split by the powers P_k = 10^(19 * 2^k) (built by squaring once per thread
+// and size, and kept): text out writes x = q * P_k + r as the text of q followed by that of r
+// padded to 19 * 2^k characters (Knuth's radix conversion by recursive division), text in computes
 // high * P_k + low with the library's subquadratic products. P_k ends in 19 * 2^k zero bits, so
 // it is kept as its significant digits above its whole zero digits: a division by P_k divides
 // only the part of x above those digits, and the low digits of x pass into the remainder as
@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "bigint/check.h"
+#include "bigint/divide.h"
 #include "bigint/lowlevel.h"
 #include "bigint/multiply.h"
 #include "bigint/radix_internal.h"
+#include "bigint/scratch.h"
 #include "bigint/wipe.h"
 
 #if TARN_RADIX_DECIMAL
@@ -133,44 +135,21 @@ char* writeBase(char* end, const Digit* a, std::size_t n, std::size_t width) noe
   return start;
 }
 
-// A digit array that is cleared when it is released.
-class WipedDigits {
- public:
-  WipedDigits() = default;
-  explicit WipedDigits(std::size_t length) : digits_(length, 0) {}
-  WipedDigits(WipedDigits&& other) noexcept = default;
-  WipedDigits& operator=(WipedDigits&& other) noexcept {
-    wipe(digits_);
-    digits_ = std::move(other.digits_);
-    return *this;
-  }
-  ~WipedDigits() { wipe(digits_); }
-  Digit* data() noexcept { return digits_.data(); }
-  const Digit* data() const noexcept { return digits_.data(); }
-  std::size_t size() const noexcept { return digits_.size(); }
-  // Shrinks without giving memory back: the dropped digits are cleared.
-  void shrink(std::size_t length) noexcept {
-    wipeBytes(digits_.data() + length, (digits_.size() - length) * sizeof(Digit));
-    digits_.resize(length);
-  }
-
- private:
-  std::vector<Digit> digits_;
-};
-
 // P_k = 10^(19 * 2^k) as its digits above its zeroDigits whole zero digits.
 struct Power {
-  WipedDigits digits;
+  ScratchDigits digits;
   std::size_t zeroDigits = 0;
   std::size_t fullLength() const noexcept { return digits.size() + zeroDigits; }
   std::size_t decimalDigits = 0;  // 19 * 2^k
+  // The digits made ready for division by the reciprocal method, on the first such division.
+  mutable divide::Divisor divisor;
 };
 
 class PowerTable {
  public:
   PowerTable() {
     Power first;
-    first.digits = WipedDigits(2);
+    first.digits = ScratchDigits(2, true);
     first.digits.data()[0] = static_cast<Digit>(wordBase);
     first.digits.data()[1] = static_cast<Digit>(wordBase >> 32);
     first.decimalDigits = wordDigits;
@@ -183,7 +162,7 @@ class PowerTable {
       const Power& last = powers_.back();
       const std::size_t m = last.digits.size();
       Power next;
-      next.digits = WipedDigits(2 * m);
+      next.digits = ScratchDigits(2 * m, true);
       multiply::multiplyDigits(next.digits.data(), 2 * m, last.digits.data(), m, last.digits.data(),
                                m);
       next.digits.shrink(lowlevel::significantLength(next.digits.data(), 2 * m));
@@ -192,7 +171,7 @@ class PowerTable {
       std::size_t zeros = 0;
       while (next.digits.data()[zeros] == 0) ++zeros;
       Power stripped;
-      stripped.digits = WipedDigits(next.digits.size() - zeros);
+      stripped.digits = ScratchDigits(next.digits.size() - zeros, true);
       lowlevel::copyDigits(stripped.digits.data(), next.digits.data() + zeros,
                            stripped.digits.size());
       stripped.zeroDigits = 2 * last.zeroDigits + zeros;
@@ -207,24 +186,31 @@ class PowerTable {
   std::vector<Power> powers_;
 };
 
+// The powers of one thread, kept between conversions: a number's text and the next number's of
+// a similar size need the same powers, which cost a few squarings of the largest one to build.
+PowerTable& cachedPowers() {
+  thread_local PowerTable powers;
+  return powers;
+}
+
 // q = a / P, r = a mod P for a of n significant digits; q gets n - P.fullLength() + 1 digits
 // (or one zero digit), r n digits.
-void divideByPower(const Digit* a, std::size_t n, const Power& power, WipedDigits& q,
-                   WipedDigits& r) {
+void divideByPower(const Digit* a, std::size_t n, const Power& power, ScratchDigits& q,
+                   ScratchDigits& r) {
   const std::size_t t = power.zeroDigits;
   const std::size_t m = power.digits.size();
-  r = WipedDigits(n);
+  r = ScratchDigits(n, true);
   if (n < t + m) {
     // Fewer digits than P, whose top digit is not zero: a < P.
-    q = WipedDigits(1);
+    q = ScratchDigits(1, true);
     lowlevel::copyDigits(r.data(), a, n);
     return;
   }
   const std::size_t uLength = n - t;
-  q = WipedDigits(uLength - m + 1);
+  q = ScratchDigits(uLength - m + 1, true);
   lowlevel::copyDigits(r.data(), a, t);
-  lowlevel::divModDigits(q.data(), q.size(), r.data() + t, n - t, a + t, uLength,
-                         power.digits.data(), m);
+  divide::divModRepeated(q.data(), q.size(), r.data() + t, a + t, uLength, power.digits.data(), m,
+                         power.divisor);
 }
 
 // Writes a < P_k in exactly P_k.decimalDigits characters ending at end.
@@ -234,7 +220,7 @@ void writeFixed(char* end, const Digit* a, std::size_t n, const PowerTable& powe
     writeBase(end, a, n, powers[k].decimalDigits);
     return;
   }
-  WipedDigits q, r;
+  ScratchDigits q, r;
   divideByPower(a, n, powers[k - 1], q, r);
   const std::size_t half = powers[k - 1].decimalDigits;
   writeFixed(end, r.data(), r.size(), powers, k - 1);
@@ -249,7 +235,7 @@ char* writeTop(char* end, const Digit* a, std::size_t n, const PowerTable& power
   // rounds at the same power.
   std::size_t k = 0;
   while (k + 1 < powers.size() && 2 * powers[k + 1].fullLength() <= n + 1) ++k;
-  WipedDigits q, r;
+  ScratchDigits q, r;
   divideByPower(a, n, powers[k], q, r);
   writeFixed(end, r.data(), r.size(), powers, k);
   return writeTop(end - powers[k].decimalDigits, q.data(), q.size(), powers);
@@ -266,7 +252,7 @@ std::string toText(const Digit* magnitude, std::size_t length, std::uint32_t gro
   if (length <= toTextBaseDigits) {
     start = writeBase(end, magnitude, length, 0);
   } else {
-    PowerTable powers;
+    PowerTable& powers = cachedPowers();
     powers.extendTo((length + 1) / 2);
     start = writeTop(end, magnitude, length, powers);
   }
@@ -347,8 +333,8 @@ std::size_t parse(Digit* r, std::size_t rLength, const char* s, std::size_t coun
   const Power& power = powers[k];
   const std::size_t lowCount = power.decimalDigits;
   const std::size_t highCount = count - lowCount;
-  WipedDigits high(digitBound(highCount));
-  WipedDigits low(digitBound(lowCount));
+  ScratchDigits high(digitBound(highCount), true);
+  ScratchDigits low(digitBound(lowCount), true);
   const std::size_t h = parse(high.data(), high.size(), s, highCount, powers);
   const std::size_t l = parse(low.data(), low.size(), s + highCount, lowCount, powers);
   lowlevel::zeroDigits(r, rLength);
@@ -377,7 +363,7 @@ std::vector<Digit> fromText(const char* s, std::size_t count) {
   if (count <= fromTextBaseCharacters) {
     length = parseBase(result.data(), result.size(), s, count);
   } else {
-    PowerTable powers;
+    PowerTable& powers = cachedPowers();
     // The largest split takes about half of the characters.
     powers.extendTo(0, count / 2);
     length = parse(result.data(), result.size(), s, count, powers);

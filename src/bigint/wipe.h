@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,22 +33,7 @@ inline void wipe(std::vector<T>& values) noexcept {
   wipeBytes(values.data(), values.size() * sizeof(T));
 }
 
-// An uninitialised digit array for intermediate results, cleared when it goes out of scope
-// (on every way out, exceptions included).
-class ScratchDigits {
- public:
-  explicit ScratchDigits(std::size_t length)
-      : digits_(std::make_unique_for_overwrite<Digit[]>(length)), length_(length) {}
-  ScratchDigits(const ScratchDigits&) = delete;
-  ScratchDigits& operator=(const ScratchDigits&) = delete;
-  ~ScratchDigits() { wipeBytes(digits_.get(), length_ * sizeof(Digit)); }
-
-  Digit* data() noexcept { return digits_.get(); }
-  Digit& operator[](std::size_t i) noexcept { return digits_[i]; }
-
- private:
-  std::unique_ptr<Digit[]> digits_;
-  std::size_t length_;
-};
-
 }  // namespace tarn
+
+// The scratch arrays that are cleared this way.
+#include "bigint/scratch.h"  // IWYU pragma: export

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Tunes the switch sizes of src/bigint/thresholds.h by measurement and rewrites the header.
+
+  tune_thresholds.py [--only NAME] [--dry-run]
+
+For each threshold in the header's tuned block, one at a time and the others as they stand, every
+candidate value (the current one scaled by 1/2 .. 2) is written into the header, int_bench is
+rebuilt in the release preset and timed (int_bench --huge-sizes) on the operation the threshold
+switches, at sizes spread around the candidates; the candidate whose times, each over the best
+time any candidate reached at that size, sum to the least is kept (so that no one size weighs
+more than another).
+The header is left with the chosen values (with --dry-run, as it was). Slow: a rebuild per
+candidate. Run it on a quiet machine.
+"""
+
+import argparse
+import json
+import math
+import os
+import re
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+HEADER = os.path.join(ROOT, "src", "bigint", "thresholds.h")
+BENCH = os.path.join(ROOT, "build", "release", "bench", "int_bench")
+DECIMAL_PER_DIGIT = 32 * math.log10(2)
+
+# threshold: (benchmark operation, digits of one operand for a threshold value t)
+OPERATIONS = {
+    "karatsuba": ("Multiply", lambda t: t / 2),
+    "karatsubaSquare": ("Square", lambda t: t),
+    "toom3": ("Multiply", lambda t: t / 2),
+    "toom3Square": ("Square", lambda t: t),
+    "transform": ("Multiply", lambda t: t / 2),
+    "transformSquare": ("Square", lambda t: t),
+    "newtonDivisor": ("DivMod", lambda t: t),
+    "newtonQuotient": ("DivMod", lambda t: t),
+    "newtonRepeated": ("ToString", lambda t: 4 * t),
+    "recursiveDivisor": ("DivMod", lambda t: t),
+    "recursiveQuotient": ("DivMod", lambda t: t),
+    "recursiveBase": ("DivMod", lambda t: 8 * t),
+    "reciprocalBase": ("DivMod", lambda t: 40 * t),
+}
+SCALES = [0.5, 0.7, 1.0, 1.4, 2.0, 2.8]
+
+
+def read_values(text):
+    return {m.group(1): int(m.group(2)) for m in
+            re.finditer(r"inline constexpr std::size_t (\w+) = (\d+);", text)}
+
+
+def write_values(text, values):
+    for name, value in values.items():
+        text = re.sub(rf"(inline constexpr std::size_t {name} = )\d+;", rf"\g<1>{value};", text)
+    return text
+
+
+def measure(operation, decimal_sizes):
+    """The median time of the operation at each size, as a dict size -> ns."""
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "int_bench", "-j6"],
+                   cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    sizes = ",".join(str(int(s)) for s in decimal_sizes)
+    out = subprocess.run([BENCH, f"--huge-sizes={sizes}", f"--benchmark_filter=Huge{operation}/Int/",
+                          "--benchmark_format=json", "--benchmark_min_time=0.1",
+                          "--benchmark_repetitions=5"], check=True, stdout=subprocess.PIPE).stdout
+    times = {}
+    for entry in json.loads(out)["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            times[entry["name"].split("/")[2].removesuffix("_median")] = entry["real_time"]
+    return times
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--only", action="append")
+    parser.add_argument("--dry-run", action="store_true")
+    args = parser.parse_args()
+    with open(HEADER) as f:
+        original = f.read()
+    begin, end = original.index("// BEGIN TUNED"), original.index("// END TUNED")
+    values = read_values(original[begin:end])
+    try:
+        for name in args.only or list(values):
+            operation, operand = OPERATIONS[name]
+            candidates = sorted({max(8, round(values[name] * s)) for s in SCALES})
+            sizes = sorted({operand(c) * DECIMAL_PER_DIGIT for c in candidates})
+            timings = {}
+            for c in candidates:
+                trial = dict(values, **{name: c})
+                with open(HEADER, "w") as f:
+                    f.write(original[:begin] + write_values(original[begin:end], trial) +
+                            original[end:])
+                timings[c] = measure(operation, sizes)
+            best = {size: min(t[size] for t in timings.values()) for size in timings[candidates[0]]}
+            scores = {c: sum(t[size] / best[size] for size in best) for c, t in timings.items()}
+            for c in candidates:
+                print(f"{name} = {c}: {scores[c]:.3f} (relative time summed over {len(best)} sizes)",
+                      flush=True)
+            values[name] = min(scores, key=scores.get)
+            print(f"{name}: keeping {values[name]}", flush=True)
+    finally:
+        final = original if args.dry_run else (
+            original[:begin] + write_values(original[begin:end], values) + original[end:])
+        with open(HEADER, "w") as f:
+            f.write(final)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+#pragma once
+
+// The operand sizes, in 32-bit digits, at which the digit routines switch method. Each
+// dispatcher (multiplyDispatch, squareDigits, divModDigits, the decimal conversion) reads them
+// from here and nowhere else. They were measured on x86-64 in the release build, by timing the
+// methods on either side of each switch against each other; the block between the markers is
+// rewritten by bench/tune_thresholds.py, which times the operation with each candidate value of
+// a threshold in turn and keeps the one that is fastest over sizes around the candidates.
+
+#include <cstddef>
+
+namespace tarn::thresholds {
+
+// BEGIN TUNED
+// Products whose significant lengths sum to less than this are schoolbook.
+inline constexpr std::size_t karatsuba = 96;
+// Squares of fewer digits than this are schoolbook.
+inline constexpr std::size_t karatsubaSquare = 96;
+// Products whose lengths sum to at least this are split three ways (Toom-Cook), when the
+// shorter operand has more than two thirds of the longer one's length.
+inline constexpr std::size_t toom3 = 400;
+// Squares of at least this many digits are split three ways.
+inline constexpr std::size_t toom3Square = 280;
+// Products whose lengths sum to at least this go through the number-theoretic transform.
+inline constexpr std::size_t transform = 5000;
+// Squares of at least this many digits go through the transform.
+inline constexpr std::size_t transformSquare = 3000;
+// Divisions go through the reciprocal once both the divisor and the quotient have at least
+// these many digits.
+inline constexpr std::size_t newtonDivisor = 16000;
+inline constexpr std::size_t newtonQuotient = 5000;
+// The same for a divisor that is used again and again, whose reciprocal is found once.
+inline constexpr std::size_t newtonRepeated = 1500;
+// Below the reciprocal method, divisions go through recursive division once both the divisor and
+// the quotient have at least these many digits; its halves of fewer than recursiveBase quotient
+// digits are long divisions.
+inline constexpr std::size_t recursiveDivisor = 120;
+inline constexpr std::size_t recursiveQuotient = 120;
+inline constexpr std::size_t recursiveBase = 60;
+// Reciprocals of at most this many digits are found by long division.
+inline constexpr std::size_t reciprocalBase = 64;
+// END TUNED
+
+}  // namespace tarn::thresholds
