@@ -40,9 +40,11 @@ function(tarn_public_headers result)
     list(APPEND found ${header})
     set(path ${PROJECT_SOURCE_DIR}/src/bigint/${header})
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
-    file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"bigint/[^\"]+\"")
+    # The public headers include each other by relative name ("digit.h"), so that they work
+    # under include/tarn/bigint as they do in the source tree.
+    file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"/]+\"")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE ".*\"bigint/([^\"]+)\".*" "\\1" included "${line}")
+      string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" included "${line}")
       list(APPEND pending ${included})
     endforeach()
   endwhile()

@@ -151,6 +151,10 @@ Int& Int::normalize() noexcept {
   return *this;
 }
 
+void Int::checkFailed(const char* condition) noexcept {
+  internalCheckFailed("bigint_int", condition, __FILE__, __LINE__);
+}
+
 void Int::checkNormal() const noexcept {
   const Digit* d = digits();
   TARN_CHECK("bigint_int", size_ >= 2);

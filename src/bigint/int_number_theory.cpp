@@ -1,0 +1,214 @@
+// Number theory on Int over the library's own multiplication and division: whatever algorithm
+// those pick for a size, these get.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "bigint/check.h"
+#include "bigint/int.h"
+
+namespace tarn {
+
+namespace {
+
+// The longest result pow builds, in bits: the limit of a left shift too.
+constexpr std::uint64_t maxResultBits = 0xFFFFFFFFu;
+
+// Binary gcd of two machine words (Stein): shifts and subtractions only.
+std::uint64_t gcdWords(std::uint64_t a, std::uint64_t b) noexcept {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = std::countr_zero(a | b);
+  a >>= std::countr_zero(a);
+  do {
+    b >>= std::countr_zero(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  return a << shift;
+}
+
+// x * c for a machine factor c.
+Int times(const Int& x, std::int64_t c) {
+  if (c >= INT32_MIN && c <= INT32_MAX) return x.multiplyInt(static_cast<std::int32_t>(c));
+  return x.multiply(Int(c));
+}
+
+// The bits of the non-negative x from bit `shift` up, as a machine word (x >> shift must fit).
+std::uint64_t bitsFrom(const Int& x, std::uint64_t shift) {
+  return (x >> Int(shift)).toUlong();
+}
+
+}  // namespace
+
+std::uint64_t bitLength(const Int& x) noexcept {
+  const Digit* d = x.digits();
+  const std::uint32_t n = x.size();
+  const Digit sign = x.signDigit();
+  // The digit below the sign digit holds the top bit (normal form), except in two-digit values,
+  // where that digit may equal the fill.
+  const Digit top = d[n - 2] ^ sign;
+  const std::uint64_t complementBits = std::uint64_t{n - 2} * 32 + std::bit_width(top);
+  if (sign == 0) return complementBits;
+  // For x < 0 that is the bit length of ~x = |x| - 1. |x| has one bit more exactly when it is a
+  // power of two, that is when ~x is all ones up to its top bit: when the low complementBits
+  // bits of x are all zero.
+  for (std::uint32_t i = 0; i < n - 2; ++i) {
+    if (d[i] != 0) return complementBits;
+  }
+  const Digit low = d[n - 2];
+  const unsigned lowBits = static_cast<unsigned>(complementBits - std::uint64_t{n - 2} * 32);
+  const Digit mask = lowBits >= 32 ? digitMax : (Digit{1} << lowBits) - 1;
+  return (low & mask) == 0 ? complementBits + 1 : complementBits;
+}
+
+Int pow(const Int& base, std::int64_t exponent) {
+  if (exponent < 0) throw IntException("Negative exponent");
+  if (exponent == 0) return Int::one;
+  // 0, 1 and -1 stay small for any exponent.
+  if (base.isZero() || base.equalsInt(1)) return base;
+  if (base.equalsInt(-1)) return (exponent & 1) != 0 ? base : Int::one;
+  const std::uint64_t bits = bitLength(base);
+  const auto e = static_cast<std::uint64_t>(exponent);
+  // |base|^e has more than (bits - 1) * e bits.
+  if (e > maxResultBits / (bits - 1 == 0 ? 1 : bits - 1)) {
+    throw IntException("pow overflow: exponent too big");
+  }
+  // A power of two is a shift.
+  const Int magnitude = abs(base);
+  if (bits > 1 && bitLength(magnitude.subtractInt(1)) < bits) {
+    Int result = Int::one << Int((bits - 1) * e);
+    return base.isNegative() && (e & 1) != 0 ? result.negate() : result;
+  }
+  // Left to right: square for every bit of e, and multiply by the (short) base for each one.
+  Int result = base;
+  for (int bit = std::bit_width(e) - 2; bit >= 0; --bit) {
+    result = result.multiply(result);
+    if (((e >> bit) & 1) != 0) result = result.multiply(base);
+  }
+  return result;
+}
+
+Int powMod(const Int& base, const Int& exponent, const Int& modulus) {
+  if (modulus.isZero()) throw IntException("Divide by zero");
+  if (exponent.isNegative()) throw IntException("Negative exponent");
+  const Int m = abs(modulus);
+  const auto reduce = [&m](const Int& v) {
+    Int remainder;
+    Int::divMod(v, m, remainder, Rounding::floor);
+    return remainder;
+  };
+  if (m.equalsInt(1)) return Int::zero;
+  const Int b = reduce(base);
+  Int result = Int::one;
+  for (std::uint64_t bit = bitLength(exponent); bit-- > 0;) {
+    result = reduce(result.multiply(result));
+    const Digit digit = exponent.digitAt(static_cast<std::uint32_t>(bit / 32));
+    if (((digit >> (bit % 32)) & 1) != 0) result = reduce(result.multiply(b));
+  }
+  return result;
+}
+
+Int gcd(const Int& x, const Int& y) {
+  Int a = abs(x);
+  Int b = abs(y);
+  if (a < b) a.swap(b);
+  // Lehmer (Knuth, TAOCP vol. 2, 4.5.2, Algorithm L) with 60-bit leading parts: the cosequence
+  // A, B, C, D and the leading parts stay below 2^61 in magnitude, so every step is exact in
+  // 64-bit signed arithmetic.
+  constexpr unsigned leadingBits = 60;
+  while (!b.fitsUlong()) {
+    const std::uint64_t n = bitLength(a);
+    // Far apart in size, the first quotient is itself long: one division settles it.
+    if (n - bitLength(b) >= leadingBits / 2) {
+      Int remainder;
+      Int::divMod(a, b, remainder, Rounding::truncate);
+      a = std::move(b);
+      b = std::move(remainder);
+      continue;
+    }
+    const std::uint64_t shift = n - leadingBits;
+    auto ah = static_cast<std::int64_t>(bitsFrom(a, shift));
+    auto bh = static_cast<std::int64_t>(bitsFrom(b, shift));
+    std::int64_t A = 1, B = 0, C = 0, D = 1;
+    // Step while the quotient of the leading parts is the quotient of the whole values for
+    // every value the discarded low bits allow (both bounds agree).
+    while (bh + C != 0 && bh + D != 0) {
+      const std::int64_t q = (ah + A) / (bh + C);
+      if (q != (ah + B) / (bh + D)) break;
+      std::int64_t t = A - q * C;
+      A = C;
+      C = t;
+      t = B - q * D;
+      B = D;
+      D = t;
+      t = ah - q * bh;
+      ah = bh;
+      bh = t;
+    }
+    if (B == 0) {
+      // Not even one step was certain: an ordinary Euclidean step.
+      Int remainder;
+      Int::divMod(a, b, remainder, Rounding::truncate);
+      a = std::move(b);
+      b = std::move(remainder);
+    } else {
+      Int nextA = times(a, A) + times(b, B);
+      Int nextB = times(a, C) + times(b, D);
+      TARN_CHECK("bigint_int", !nextA.isNegative() && !nextB.isNegative());
+      a = std::move(nextA);
+      b = std::move(nextB);
+    }
+  }
+  if (b.isZero()) return a;
+  if (!a.fitsUlong()) {
+    Int remainder;
+    Int::divMod(a, b, remainder, Rounding::truncate);
+    a = std::move(remainder);
+  }
+  return Int(gcdWords(a.toUlong(), b.toUlong()));
+}
+
+Int lcm(const Int& x, const Int& y) {
+  if (x.isZero() || y.isZero()) return Int::zero;
+  const Int a = abs(x);
+  return a.divide(gcd(a, y)).multiply(abs(y));
+}
+
+namespace {
+
+// isqrt of a value below 2^64, in machine arithmetic: the double estimate corrected both ways.
+std::uint64_t isqrtWord(std::uint64_t n) noexcept {
+  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && (r > 0xFFFFFFFFu || r * r > n)) --r;
+  while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+}  // namespace
+
+// Newton's iteration r' = (r + n / r) / 2 from above decreases to floor(sqrt(n)) and then
+// stops decreasing. The start comes from the root of n's top half, computed the same way: with
+// n' = n >> 2k and s = isqrt(n'), the root lies in [s 2^k, (s + 1) 2^k), so (s + 1) 2^k is an
+// upper bound about 2^k too large, and one iteration leaves an error near 2^(2k) / sqrt(n),
+// which is below 1 for k about a quarter of n's bits. So each level costs one or two full
+// divisions, and the levels halve in size.
+Int isqrt(const Int& x) {
+  if (x.isNegative()) throw IntException("Square root of a negative number");
+  if (x.fitsUlong()) return Int(isqrtWord(x.toUlong()));
+  const std::uint64_t bits = bitLength(x);
+  const std::uint64_t k = bits / 4;
+  const Int s = isqrt(x >> Int(2 * k));
+  Int r = s.addInt(1) << Int(k);
+  for (;;) {
+    Int next = r.add(x.divide(r)) >> 1;
+    if (next >= r) break;
+    r = std::move(next);
+  }
+  TARN_CHECK("bigint_int", r.multiply(r) <= x && r.addInt(1).multiply(r.addInt(1)) > x);
+  return r;
+}
+
+}  // namespace tarn
