@@ -51,7 +51,10 @@
 //   "(x << y) overflow: y too big"      a left shift by 2^32 or more bits
 //   "(x >>> y) not defined for x < 0"   shiftRightUnsigned of a negative value
 //   "Negative exponent"                 pow, powMod with an exponent below zero
+//   "pow overflow: exponent too big"    pow with a result of about 2^32 bits or more
 //   "Square root of a negative number"  isqrt of a negative value
+//   "Invalid format specification: S"   std::format with a specification Int does not have
+//                                       (as std::format_error)
 // Running out of memory is std::bad_alloc, as anywhere in C++. Nothing else throws.
 
 #include <atomic>

@@ -189,26 +189,52 @@ std::uint64_t isqrtWord(std::uint64_t n) noexcept {
 
 }  // namespace
 
-// Newton's iteration r' = (r + n / r) / 2 from above decreases to floor(sqrt(n)) and then
-// stops decreasing. The start comes from the root of n's top half, computed the same way: with
-// n' = n >> 2k and s = isqrt(n'), the root lies in [s 2^k, (s + 1) 2^k), so (s + 1) 2^k is an
-// upper bound about 2^k too large, and one iteration leaves an error near 2^(2k) / sqrt(n),
-// which is below 1 for k about a quarter of n's bits. So each level costs one or two full
-// divisions, and the levels halve in size.
+namespace {
+
+struct RootAndRemainder {
+  Int root;       // floor(sqrt(a))
+  Int remainder;  // a - root^2, from 0 to 2 root
+};
+
+// Zimmermann's Karatsuba square root ("Karatsuba Square Root", INRIA RR-3805, 1999): with
+// a = ah 4^k + a1 2^k + a0 (a1, a0 below 2^k) and the root s' and remainder r' of ah, the root is
+// s' 2^k + q for the quotient q of (r' 2^k + a1) by 2 s', less one when the remainder comes out
+// negative. That holds when s' >= 2^(k-1), that is when ah has at least 2k - 1 bits, which
+// k = (bits + 1) / 4 gives. A level costs a division of half the length by a quarter and the
+// square of a quarter, where Newton's iteration would divide the whole value by half of it.
+RootAndRemainder rootAndRemainder(const Int& a) {
+  if (a.fitsUlong()) {
+    const std::uint64_t n = a.toUlong();
+    const std::uint64_t root = isqrtWord(n);
+    return {Int(root), Int(n - root * root)};
+  }
+  const std::uint64_t k = (bitLength(a) + 1) / 4;
+  const Int low = (Int(1) << Int(k)).subtractInt(1);
+  const RootAndRemainder high = rootAndRemainder(a >> Int(2 * k));
+  const Int a1 = (a >> Int(k)).and_(low);
+  const Int a0 = a.and_(low);
+  Int u;
+  const Int q = Int::divMod((high.remainder << Int(k)).add(a1), high.root.shiftLeftInt(1), u,
+                            Rounding::truncate);
+  RootAndRemainder result{(high.root << Int(k)).add(q),
+                          (u << Int(k)).add(a0).subtract(q.multiply(q))};
+  while (result.remainder.isNegative()) {
+    // (s - 1)^2 = s^2 - 2s + 1: the remainder grows by 2s - 1.
+    result.remainder = result.remainder.add(result.root.shiftLeftInt(1)).subtractInt(1);
+    result.root = result.root.subtractInt(1);
+  }
+  TARN_CHECK("bigint_int", result.remainder <= result.root.shiftLeftInt(1));
+  return result;
+}
+
+}  // namespace
+
 Int isqrt(const Int& x) {
   if (x.isNegative()) throw IntException("Square root of a negative number");
-  if (x.fitsUlong()) return Int(isqrtWord(x.toUlong()));
-  const std::uint64_t bits = bitLength(x);
-  const std::uint64_t k = bits / 4;
-  const Int s = isqrt(x >> Int(2 * k));
-  Int r = s.addInt(1) << Int(k);
-  for (;;) {
-    Int next = r.add(x.divide(r)) >> 1;
-    if (next >= r) break;
-    r = std::move(next);
-  }
-  TARN_CHECK("bigint_int", r.multiply(r) <= x && r.addInt(1).multiply(r.addInt(1)) > x);
-  return r;
+  Int root = rootAndRemainder(x).root;
+  TARN_CHECK("bigint_int",
+             root.multiply(root) <= x && root.addInt(1).multiply(root.addInt(1)) > x);
+  return root;
 }
 
 }  // namespace tarn

@@ -200,10 +200,12 @@ TEST(IntInterfaceTest, RvalueOperandsGiveTheSameValues) {
     d += y;
     ASSERT_TRUE(same(d, sum));
     Int e = fromMpz(mx);
-    e -= e;
+    const Int& sameE = e;  // the operand is the target itself
+    e -= sameE;
     ASSERT_TRUE(same(e, Mpz("0")));
     Int f = fromMpz(mx);
-    f += f;
+    const Int& sameF = f;
+    f += sameF;
     Mpz twice;
     mpz_add(twice.get(), mx.get(), mx.get());
     ASSERT_TRUE(same(f, twice));
@@ -470,6 +472,16 @@ TEST(IntInterfaceTest, IsqrtAndBitLengthAgainstGmp) {
     mpz_set_ui(m.get(), static_cast<unsigned long>(n));
     mpz_sqrt(root.get(), m.get());
     EXPECT_TRUE(same(isqrt(Int(n)), root)) << n;
+  }
+  // Long values and their near-squares, where the recursion runs deep and the root's last
+  // correction matters.
+  for (int i = 0; i < 12; ++i) {
+    const Int r = abs(random.withDigits(100 + random.below(400)));
+    for (const Int& x : {r * r, r * r - 1, r * r + r + r, r * r + r, r}) {
+      Mpz root;
+      mpz_sqrt(root.get(), toMpz(x).get());
+      ASSERT_TRUE(same(isqrt(x), root)) << i;
+    }
   }
   EXPECT_EQ(bitLength(Int(-1)), 1u);
   EXPECT_EQ(bitLength(-(Int(1) << 64)), 65u);
