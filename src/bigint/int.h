@@ -707,10 +707,10 @@ inline std::strong_ordering operator<=>(const Int& x, const Int& y) noexcept {
   return x.compare(y) <=> 0;
 }
 
-// Decimal, as toString(); the stream's width, fill and adjustment apply to the whole text.
-inline std::ostream& operator<<(std::ostream& out, const Int& x) {
-  return out << x.toString();
-}
+// As the stream writes a machine integer: decimal, or hexadecimal or octal after std::hex or
+// std::oct (upper-case digits with std::uppercase), '0x' or '0' with std::showbase, '+' with
+// std::showpos; the stream's width, fill and left or right adjustment apply to the whole text.
+std::ostream& operator<<(std::ostream& out, const Int& x);
 
 }  // namespace tarn
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <string>
 
 #include "bigint/int.h"
@@ -74,6 +75,25 @@ std::istream& operator>>(std::istream& in, Int& x) {
   }
   in.setstate(state);
   return in;
+}
+
+std::ostream& operator<<(std::ostream& out, const Int& x) {
+  const std::ios_base::fmtflags flags = out.flags();
+  const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+  if (base != std::ios_base::hex && base != std::ios_base::oct &&
+      (flags & std::ios_base::showpos) == 0) [[likely]] {
+    return out << x.toString();
+  }
+  detail::FormatSpec spec;
+  const bool upper = (flags & std::ios_base::uppercase) != 0;
+  if (base == std::ios_base::hex) {
+    spec.type = upper ? 'X' : 'x';
+  } else if (base == std::ios_base::oct) {
+    spec.type = 'o';
+  }
+  spec.alternate = (flags & std::ios_base::showbase) != 0 && spec.type != 'd';
+  if ((flags & std::ios_base::showpos) != 0) spec.sign = '+';
+  return out << detail::formatWithSpec(x, spec);
 }
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -302,9 +303,25 @@ TEST(IntInterfaceTest, StreamInput) {
   EXPECT_TRUE(several.eof() && !several.fail());
   EXPECT_EQ(a + b, -1);
   EXPECT_EQ(c, Int("30000000000000000000000"));
-  std::ostringstream out;
-  out << c << ' ' << Int(-5);
-  EXPECT_EQ(out.str(), "30000000000000000000000 -5");
+}
+
+TEST(IntInterfaceTest, StreamOutputFollowsTheStreamsFlags) {
+  const Int big16 = big("0xABCDEF0123456789AB");
+  const auto written = [](auto... manipulatorsAndValue) {
+    std::ostringstream out;
+    (out << ... << manipulatorsAndValue);
+    return out.str();
+  };
+  EXPECT_EQ(written(Int(-5), ' ', Int(0)), "-5 0");
+  EXPECT_EQ(written(std::hex, big16), "abcdef0123456789ab");
+  EXPECT_EQ(written(std::hex, std::uppercase, std::showbase, -big16), "-0XABCDEF0123456789AB");
+  EXPECT_EQ(written(std::oct, std::showbase, Int(8)), "010");
+  EXPECT_EQ(written(std::showpos, Int(7)), "+7");
+  EXPECT_EQ(written(std::setw(6), Int(-42)), "   -42");
+  EXPECT_EQ(written(std::left, std::setfill('*'), std::setw(6), Int(42)), "42****");
+  // Machine integers written the same way agree.
+  EXPECT_EQ(written(std::hex, std::showbase, Int(255)), written(std::hex, std::showbase, 255));
+  EXPECT_EQ(written(std::oct, Int(-8)), "-10");
 }
 
 TEST(IntInterfaceTest, ToStringAndRadixText) {

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Debian package of the build with CPack, checks its fields and contents, unpacks it
-# into a scratch root with dpkg, runs an example with the unpacked tarn, builds the consumer
-# program against the unpacked library through its pkg-config file, and checks the unpacked
-# docs' links.
-#   check_deb.sh BUILD_DIR CONSUMER_SOURCE CXX_COMPILER
+# Makes the Debian package of the build with CPack, checks its fields and contents, installs it
+# with dpkg -i into a scratch root (a dpkg database of its own; the dependencies are checked
+# against this machine instead), runs an example with the installed tarn, builds the consumer
+# program against the installed library through its pkg-config file, checks the installed docs'
+# links, and removes the package again with dpkg -r.
+#   check_deb.sh BUILD_DIR CONSUMER_SOURCE CXX_COMPILER PROGRAM...
 set -euo pipefail
 build="$1"
 consumer="$2"
 cxx="$3"
+shift 3
+programs=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=common.sh
 source "$here/common.sh"
@@ -20,24 +23,31 @@ deb="$(ls "$scratch"/package/tarn_*.deb)"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || { echo "no Depends on libc6"; exit 1; }
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents.txt"
 missing=0
-for file in ./usr/bin/tarn ./usr/bin/tarn-trace ./usr/share/man/man1/tarn.1 \
-            ./usr/share/man/man1/tarn-trace.1 ./usr/share/doc/tarn/README.md \
+for program in "${programs[@]}"; do
+  for file in "./usr/bin/$program" "./usr/share/man/man1/$program.1"; do
+    grep -qx "$file" "$scratch/contents.txt" || { echo "not in the package: $file"; missing=1; }
+  done
+done
+for file in ./usr/share/doc/tarn/README.md \
             ./usr/share/doc/tarn/language.md ./usr/share/doc/tarn/examples/hello.tn \
             ./usr/share/tarn/editors/vim/syntax/tarn.vim ./usr/include/tarn/bigint/int.h \
             ./usr/lib/libtarn_bigint.a ./usr/lib/pkgconfig/tarn.pc \
             ./usr/lib/cmake/tarn/tarnConfig.cmake; do
   grep -qx "$file" "$scratch/contents.txt" || { echo "not in the package: $file"; missing=1; }
 done
-# Every program that is built is packaged, with its page (tarn-lsp once it exists).
-for program in "$build"/src/driver/tarn-lsp "$build"/src/driver/*/tarn-lsp; do
-  if [ -x "$program" ]; then
-    grep -qx ./usr/bin/tarn-lsp "$scratch/contents.txt" || { echo "not packaged: tarn-lsp"; missing=1; }
-  fi
-done
 [ "$missing" = 0 ]
 
+# Every dependency is a package this machine has, so the package installs here.
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | while read -r dependency; do
+  dpkg-query -W -f='${Status}\n' "$dependency" 2>/dev/null | grep -q 'install ok installed' ||
+    { echo "dependency not installed here: $dependency"; exit 1; }
+done
+
 root="$scratch/root"
-dpkg -x "$deb" "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg_root=(dpkg --root="$root" --log=/dev/null --force-not-root --force-script-chrootless)
+tarn_quiet "${dpkg_root[@]}" --force-depends -i "$deb"
 examples="$root/usr/share/doc/tarn/examples"
 (cd "$scratch" && "$root/usr/bin/tarn" "$examples/fizzbuzz.tn") >"$scratch/fizzbuzz.txt"
 cmp "$scratch/fizzbuzz.txt" "$examples/fizzbuzz.out"
@@ -49,4 +59,9 @@ tarn_quiet "$cxx" -std=c++20 "${cflags[@]}" "$consumer/powers.cpp" "${libs[@]}" 
 tarn_expect_powers "$scratch/powers"
 
 bash "$here/check_doc_links.sh" "$root/usr/share/doc/tarn"
+
+tarn_quiet "${dpkg_root[@]}" -r tarn
+left=""
+if [ -d "$root/usr" ]; then left="$(find "$root/usr" -type f | head -n 5)"; fi
+[ -z "$left" ] || { echo "left behind by dpkg -r: $left"; exit 1; }
 echo "Debian package OK: $(basename "$deb")"

@@ -3,6 +3,11 @@
 // header and library.
 #include <tarn/bigint/int.h>
 
+// The library's internal check macro stays inside the library.
+#ifdef TARN_CHECK
+#error "<tarn/bigint/int.h> defines TARN_CHECK"
+#endif
+
 #include <iostream>
 #include <unordered_map>
 
