@@ -220,7 +220,6 @@ class Int final {
   Int remainderReversedInt(std::int32_t n) const;
   Int remainderReversedUint(std::uint32_t n) const;
 
-
   // ---- bit operations and shifts (and, or, xor are C++ keywords, hence the underscore) ---------
   Int and_(const Int& y) const;
   Int andInt(std::int32_t n) const;

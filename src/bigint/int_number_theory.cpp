@@ -232,8 +232,7 @@ RootAndRemainder rootAndRemainder(const Int& a) {
 Int isqrt(const Int& x) {
   if (x.isNegative()) throw IntException("Square root of a negative number");
   Int root = rootAndRemainder(x).root;
-  TARN_CHECK("bigint_int",
-             root.multiply(root) <= x && root.addInt(1).multiply(root.addInt(1)) > x);
+  TARN_CHECK("bigint_int", root.multiply(root) <= x && root.addInt(1).multiply(root.addInt(1)) > x);
   return root;
 }
 

@@ -125,8 +125,9 @@ std::string formatWithSpec(const Int& x, const FormatSpec& spec) {
   }
   std::string digits = abs(x).toString(radix);
   if (spec.type == 'x' || spec.type == 'b') {
-    std::transform(digits.begin(), digits.end(), digits.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
   }
   std::string head;
   if (x.isNegative()) {

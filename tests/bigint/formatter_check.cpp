@@ -33,6 +33,7 @@ int main() {
     ++failures;
   } catch (const std::format_error&) {
   }
-  std::cout << (failures == 0 ? "std::formatter<tarn::Int> OK\n" : "std::formatter<tarn::Int> FAILED\n");
+  std::cout << (failures == 0 ? "std::formatter<tarn::Int> OK\n"
+                              : "std::formatter<tarn::Int> FAILED\n");
   return failures == 0 ? 0 : 1;
 }

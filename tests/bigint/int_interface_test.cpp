@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -123,8 +123,8 @@ void checkMixedOperators(const Int& x, T n) {
 }
 
 TEST(IntInterfaceTest, MixedOperatorsWithEveryMachineInteger) {
-  for (const Int& x : {Int(0), Int(-3), Int(1000), big("0x123456789ABCDEF01"),
-                       -big("0x100000000000000000000")}) {
+  for (const Int& x :
+       {Int(0), Int(-3), Int(1000), big("0x123456789ABCDEF01"), -big("0x100000000000000000000")}) {
     checkMixedOperators(x, static_cast<signed char>(-5));
     checkMixedOperators(x, static_cast<unsigned char>(200));
     checkMixedOperators(x, static_cast<short>(-300));
@@ -231,9 +231,9 @@ TEST(IntInterfaceTest, DivModAsAPair) {
     Rounding rounding;
     int quotient, remainder;
   } cases[] = {
-      {7, 2, Rounding::truncate, 3, 1},  {-7, 2, Rounding::truncate, -3, -1},
-      {-7, 2, Rounding::floor, -4, 1},   {7, -2, Rounding::floor, -4, -1},
-      {7, 2, Rounding::ceiling, 4, -1},  {-7, -2, Rounding::ceiling, 4, 1},
+      {7, 2, Rounding::truncate, 3, 1}, {-7, 2, Rounding::truncate, -3, -1},
+      {-7, 2, Rounding::floor, -4, 1},  {7, -2, Rounding::floor, -4, -1},
+      {7, 2, Rounding::ceiling, 4, -1}, {-7, -2, Rounding::ceiling, 4, 1},
   };
   for (const Case& c : cases) {
     const auto [quotient, remainder] = Int::divMod(c.x, c.y, c.rounding);
@@ -369,14 +369,18 @@ TEST(IntInterfaceTest, FormatSpecifications) {
     long long value;
     const char* text;
   } cases[] = {
-      {"", 42, "42"},           {"d", -42, "-42"},         {"+", 42, "+42"},
-      {" ", 42, " 42"},         {"-", 42, "42"},           {"x", 255, "ff"},
-      {"X", -255, "-FF"},       {"#x", 255, "0xff"},       {"#X", 255, "0XFF"},
-      {"#b", 5, "0b101"},       {"B", 5, "101"},           {"#o", 8, "010"},
-      {"#o", 0, "0"},           {"o", -8, "-10"},          {"6", 42, "    42"},
-      {"<6", -42, "-42   "},    {"^7", 42, "  42   "},     {"*>6", 42, "****42"},
-      {"06", -42, "-00042"},    {"#010x", 255, "0x000000ff"}, {"<06", 42, "42    "},
-      {"+#x", 0, "+0x0"},       {"0>4", 7, "0007"},        {"2", 12345, "12345"},
+      {"", 42, "42"},        {"d", -42, "-42"},
+      {"+", 42, "+42"},      {" ", 42, " 42"},
+      {"-", 42, "42"},       {"x", 255, "ff"},
+      {"X", -255, "-FF"},    {"#x", 255, "0xff"},
+      {"#X", 255, "0XFF"},   {"#b", 5, "0b101"},
+      {"B", 5, "101"},       {"#o", 8, "010"},
+      {"#o", 0, "0"},        {"o", -8, "-10"},
+      {"6", 42, "    42"},   {"<6", -42, "-42   "},
+      {"^7", 42, "  42   "}, {"*>6", 42, "****42"},
+      {"06", -42, "-00042"}, {"#010x", 255, "0x000000ff"},
+      {"<06", 42, "42    "}, {"+#x", 0, "+0x0"},
+      {"0>4", 7, "0007"},    {"2", 12345, "12345"},
   };
   for (const Case& c : cases) {
     detail::FormatSpec spec;
