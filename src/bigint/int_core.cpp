@@ -99,6 +99,10 @@ void Int::Storage::destroy() noexcept {
   ::operator delete(this);
 }
 
+void Int::checkFailed(const char* condition) noexcept {
+  internalCheckFailed("bigint_int", condition, __FILE__, __LINE__);
+}
+
 Int Int::withLength(std::uint32_t n) {
   TARN_CHECK("bigint_int", n >= 2);
   Int value;
@@ -149,10 +153,6 @@ Int& Int::normalize() noexcept {
     u_.small[0] = sign;
   }
   return *this;
-}
-
-void Int::checkFailed(const char* condition) noexcept {
-  internalCheckFailed("bigint_int", condition, __FILE__, __LINE__);
 }
 
 void Int::checkNormal() const noexcept {
