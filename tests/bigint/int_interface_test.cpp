@@ -460,6 +460,15 @@ TEST(IntInterfaceTest, GcdAndLcmAgainstGmp) {
   EXPECT_EQ(gcd(Int(0), Int(-12)), 12);
   EXPECT_EQ(lcm(Int(-4), Int(6)), 12);
   EXPECT_EQ(lcm(Int(0), Int(6)), 0);
+  // Long values with a long common factor: many of Lehmer's combinations in a row.
+  for (int i = 0; i < 6; ++i) {
+    const Int factor = abs(random.withDigits(200 + random.below(200)));
+    const Int x = factor * abs(random.withDigits(300));
+    const Int y = factor * abs(random.withDigits(250 + random.below(100)));
+    Mpz expected;
+    mpz_gcd(expected.get(), toMpz(x).get(), toMpz(y).get());
+    ASSERT_TRUE(same(gcd(x, y), expected)) << i;
+  }
   // Consecutive Fibonacci numbers: the longest Euclidean chains.
   Int a = 1, b = 1;
   for (int i = 0; i < 3000; ++i) std::tie(a, b) = std::pair(b, a + b);
