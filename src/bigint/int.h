@@ -53,6 +53,7 @@
 //   "Negative exponent"                 pow, powMod with an exponent below zero
 //   "pow overflow: exponent too big"    pow with a result of about 2^32 bits or more
 //   "Square root of a negative number"  isqrt of a negative value
+//   "Not a finite number"               fromDouble of an infinity or NaN
 //   "Invalid format specification: S"   std::format with a specification Int does not have
 //                                       (as std::format_error)
 // Running out of memory is std::bad_alloc, as anywhere in C++. Nothing else throws.
@@ -142,6 +143,10 @@ class Int final {
   Int(std::string_view text, std::uint32_t radix);
   static Int fromLong(std::int64_t v);
   static Int fromUlong(std::uint64_t v);
+  // The value of v truncated toward zero (2.9 gives 2, -2.9 gives -2), exact for every finite
+  // double. Throws IntException "Not a finite number" for infinities and NaN. Named rather than
+  // a constructor, so that no double turns into an Int unasked.
+  static Int fromDouble(double v);
 
   Int(const Int& other) noexcept : size_(other.size_), u_(other.u_) {
     if (!isInline()) u_.heap->retain();

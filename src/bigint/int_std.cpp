@@ -77,6 +77,33 @@ std::istream& operator>>(std::istream& in, Int& x) {
   return in;
 }
 
+namespace literals {
+
+Int operator""_int(const char* digits) {
+  std::string text;
+  for (const char* p = digits; *p != '\0'; ++p) {
+    if (*p != '\'') text.push_back(*p);
+  }
+  std::uint32_t radix = 10;
+  std::string_view rest = text;
+  if (rest.size() > 1 && rest[0] == '0') {
+    const char letter = rest[1];
+    if (letter == 'x' || letter == 'X') {
+      radix = 16;
+      rest.remove_prefix(2);
+    } else if (letter == 'b' || letter == 'B') {
+      radix = 2;
+      rest.remove_prefix(2);
+    } else {
+      radix = 8;
+      rest.remove_prefix(1);
+    }
+  }
+  return Int(rest, radix);
+}
+
+}  // namespace literals
+
 std::ostream& operator<<(std::ostream& out, const Int& x) {
   const std::ios_base::fmtflags flags = out.flags();
   const std::ios_base::fmtflags base = flags & std::ios_base::basefield;

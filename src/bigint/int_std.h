@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <version>
@@ -29,6 +30,13 @@ std::istream& operator>>(std::istream& in, Int& x);
 
 // A hash of the value: equal values hash equally (the normal form is unique).
 std::size_t hashValue(const Int& x) noexcept;
+
+// Literals: 123456789012345678901234567890_int, 0xFFFF'FFFF'FFFF'FFFF'FFFF_int. Read as C++
+// reads an integer literal: 0x or 0X for hexadecimal (either case), 0b or 0B for binary, a
+// leading 0 for octal, ' between digits ignored.
+namespace literals {
+Int operator""_int(const char* digits);
+}  // namespace literals
 
 namespace detail {
 
@@ -97,6 +105,29 @@ std::string formatWithSpec(const Int& x, const FormatSpec& spec);
 }  // namespace detail
 
 }  // namespace tarn
+
+// Int as an unbounded signed integer type for generic code; the bounds and the digit count of a
+// bounded type do not apply (min() and max() give 0, as for other unbounded types).
+template <>
+class std::numeric_limits<tarn::Int> {
+ public:
+  static constexpr bool is_specialized = true;
+  static constexpr bool is_signed = true;
+  static constexpr bool is_integer = true;
+  static constexpr bool is_exact = true;
+  static constexpr bool is_bounded = false;
+  static constexpr bool is_modulo = false;
+  static constexpr bool has_infinity = false;
+  static constexpr bool has_quiet_NaN = false;
+  static constexpr bool has_signaling_NaN = false;
+  static constexpr int radix = 2;
+  static constexpr int digits = 0;
+  static constexpr int digits10 = 0;
+  static constexpr bool traps = true;  // division by zero throws
+  static tarn::Int min() noexcept { return tarn::Int(); }
+  static tarn::Int max() noexcept { return tarn::Int(); }
+  static tarn::Int lowest() noexcept { return tarn::Int(); }
+};
 
 template <>
 struct std::hash<tarn::Int> {

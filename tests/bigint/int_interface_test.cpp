@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iomanip>
@@ -213,6 +214,47 @@ TEST(IntInterfaceTest, RvalueOperandsGiveTheSameValues) {
     ASSERT_TRUE(same(x, mx)) << "an operand changed";
     ASSERT_TRUE(same(y, my)) << "an operand changed";
   }
+}
+
+TEST(IntInterfaceTest, FromDoubleTruncates) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {2.9, "2"},
+      {-2.9, "-2"},
+      {4294967296.0, "4294967296"},
+      {-9223372036854775808.0, "-9223372036854775808"},
+      {9223372036854775808.0, "9223372036854775808"},
+      {1e30, "1000000000000000019884624838656"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Int::fromDouble(c.value), Int(c.text)) << c.value;
+  // The largest double, 2^1024 - 2^971, exactly.
+  EXPECT_EQ(Int::fromDouble(-std::numeric_limits<double>::max()),
+            (Int(1) << 971) - (Int(1) << 1024));
+  for (int e = 1; e < 1000; e += 7) {
+    EXPECT_EQ(Int::fromDouble(std::ldexp(1.5, e)).toDouble(), std::ldexp(1.5, e)) << e;
+  }
+  for (const double bad :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_THROW(Int::fromDouble(bad), IntException);
+  }
+}
+
+TEST(IntInterfaceTest, LiteralsAndLimits) {
+  using namespace tarn::literals;
+  EXPECT_EQ(123456789012345678901234567890_int, Int("123456789012345678901234567890"));
+  EXPECT_EQ(0xFFFF'FFFF'FFFF'FFFF'FFFF_int, (Int(1) << 80) - 1);
+  EXPECT_EQ(0xffff_int, 65535);
+  EXPECT_EQ(0b1010_int, 10);
+  EXPECT_EQ(0777_int, 511);
+  EXPECT_EQ(0_int, 0);
+  EXPECT_EQ(1'000'000_int, 1000000);
+  static_assert(std::numeric_limits<Int>::is_specialized && std::numeric_limits<Int>::is_integer &&
+                std::numeric_limits<Int>::is_signed && !std::numeric_limits<Int>::is_bounded);
 }
 
 TEST(IntInterfaceTest, BoolSignAndAbs) {
