@@ -24,7 +24,8 @@
 // (the headers it includes come with it). The pkg-config name and the CMake package are both
 // "tarn" (target tarn::bigint).
 //
-// Text (the constructors from text, operator>> and the text forms) follows these rules:
+// Text for the constructors from text follows these rules (operator>> and the _int literal, in
+// int_std.h, read as the C++ library reads machine integers):
 //   * An optional '+' or '-' comes first; a lone sign is not a number.
 //   * Digits are 0-9 and A-F. With the radix given (2 to 16), lower-case a-f are digits too;
 //     with the radix unspecified, they are not (see below). A digit must be below the radix.
@@ -48,10 +49,11 @@
 //
 // Exceptions thrown by the operations (all IntException, with the message shown):
 //   "Divide by zero"                    divMod, /, %, divide*, remainder*, powMod, with divisor 0
-//   "(x << y) overflow: y too big"      a left shift by 2^32 or more bits
+//   "(x << y) overflow: y too big"      a left shift of a value other than 0 by 2^31 bits or
+//                                       more (a right shift by -2^31 or less)
 //   "(x >>> y) not defined for x < 0"   shiftRightUnsigned of a negative value
 //   "Negative exponent"                 pow, powMod with an exponent below zero
-//   "pow overflow: exponent too big"    pow with a result of about 2^32 bits or more
+//   "pow overflow: exponent too big"    pow with a result of about 2^31 bits or more
 //   "Square root of a negative number"  isqrt of a negative value
 //   "Not a finite number"               fromDouble of an infinity or NaN
 //   "Invalid format specification: S"   std::format with a specification Int does not have

@@ -16,7 +16,7 @@ namespace tarn {
 namespace {
 
 // The longest result pow builds, in bits: the limit of a left shift too.
-constexpr std::uint64_t maxResultBits = 0xFFFFFFFFu;
+constexpr std::uint64_t maxResultBits = 0x7FFFFFFFu;
 
 // Binary gcd of two machine words (Stein): shifts and subtractions only.
 std::uint64_t gcdWords(std::uint64_t a, std::uint64_t b) noexcept {

@@ -20,7 +20,7 @@ std::uint64_t bitLength(const Int& x) noexcept;
 
 // base^exponent by repeated squaring; pow(x, 0) is 1 for every x, 0 included. Throws
 // IntException "Negative exponent" for an exponent below zero, and "pow overflow: exponent too
-// big" when the result would reach about 2^32 bits.
+// big" when the result would reach about 2^31 bits.
 Int pow(const Int& base, std::int64_t exponent);
 
 // base^exponent modulo |modulus|, in 0 .. |modulus| - 1, by repeated squaring with a reduction

@@ -400,6 +400,10 @@ TEST(IntInterfaceTest, RadixOutOfRange) {
   EXPECT_EQ(failure([] { return pow(Int(2), -1); }), "Negative exponent");
   EXPECT_EQ(failure([] { return pow(Int(2), std::int64_t{1} << 40); }),
             "pow overflow: exponent too big");
+  EXPECT_EQ(failure([] { return pow(Int(-2), std::int64_t{1} << 31); }),
+            "pow overflow: exponent too big");
+  EXPECT_EQ(failure([] { return pow(Int(3), std::int64_t{1} << 31); }),
+            "pow overflow: exponent too big");
   EXPECT_EQ(failure([] { return isqrt(Int(-1)); }), "Square root of a negative number");
   EXPECT_EQ(failure([] { return powMod(2, 3, 0); }), "Divide by zero");
   EXPECT_EQ(failure([] { return powMod(2, -3, 5); }), "Negative exponent");
