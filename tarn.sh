@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Runs a Tarn program with the optimised interpreter, building it first when needed:
+# Runs a Tarn program with the optimised interpreter, building the programs first when needed:
 #   ./tarn.sh [-adr#] program.tn
+# The build covers the programs only (tarn, tarn-trace, ...: the target tarn_programs), not the
+# tests or the benchmarks. Its progress and any compiler errors go to standard error, so that
+# standard output carries nothing but the program's own output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 build="$root/build/release"
 if [ ! -f "$build/build.ninja" ]; then
-  # Running a program needs neither the test frameworks nor their configuration.
-  (cd "$root" && cmake --preset release -DTARN_BUILD_TESTS=OFF >/dev/null)
+  echo "tarn.sh: configuring the release build in build/release" >&2
+  (cd "$root" && cmake --preset release -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCHMARKS=OFF >&2)
 fi
-cmake --build "$build" --target tarn >/dev/null
+# Up to date, the build says so on every run; ask first (a dry run) and stay quiet then.
+if ! cmake --build "$build" --target tarn_programs -- -n 2>/dev/null |
+     grep -q '^ninja: no work to do'; then
+  cmake --build "$build" --target tarn_programs >&2
+fi
 exec "$build/src/driver/tarn" "$@"

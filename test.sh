@@ -3,7 +3,7 @@
 # (AddressSanitizer + UndefinedBehaviorSanitizer, internal checks on).
 set -euo pipefail
 cd "$(dirname "$0")"
-jobs=$(nproc)
+jobs="${TARN_JOBS:-$(nproc)}"
 for preset in ${TARN_TEST_PRESETS:-checked sanitize}; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

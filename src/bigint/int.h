@@ -19,22 +19,89 @@
 // integer as its right operand; Reversed means the machine integer is the left operand.
 // divMod with Rounding::floor is the floor division and remainder that Tarn's // and MOD use;
 // divide, remainder and the operators / and % truncate toward zero, as C++ does.
+//
+// Installed, the header is <tarn/bigint/int.h>; it is the whole public interface of the library
+// (the headers it includes come with it). The pkg-config name and the CMake package are both
+// "tarn" (target tarn::bigint).
+//
+// Text for the constructors from text follows these rules (operator>> and the _int literal, in
+// int_std.h, read as the C++ library reads machine integers):
+//   * An optional '+' or '-' comes first; a lone sign is not a number.
+//   * Digits are 0-9 and A-F. With the radix given (2 to 16), lower-case a-f are digits too;
+//     with the radix unspecified, they are not (see below). A digit must be below the radix.
+//   * '_' separates groups of digits and is ignored wherever it stands: "1_000_000" is a million.
+//   * Nothing else is accepted: no white space, no decimal point, no suffix. Text is read as
+//     bytes, so a byte outside ASCII is never a digit.
+//   * With the radix unspecified (Int(text), or Int::unspecifiedRadix), a text of three or more
+//     characters may begin with 0b, 0o, 0d or 0x (either case) to choose radix 2, 8, 10 or 16,
+//     and is decimal otherwise. Such a text may then not begin with 0: "007" and "010" would
+//     mean seven and eight to a C programmer and ten to everyone else, so they are refused
+//     rather than guessed. One- and two-character texts ("0", "07") are plain decimal. After a
+//     prefix the digits are upper case only ("0x1F", not "0x1f").
+//   * With the radix given, no prefix is recognised and leading zeros are allowed: Int("0xff",
+//     16) fails, Int("ff", 16) is 255, Int("007", 10) is 7.
+//   * The empty text reads as 0.
+// Failures are IntException with one of these messages:
+//   "Leading zero not permitted if radix unspecified"    a text such as "007" or "0_7"
+//   "Invalid digit encountered during radix conversion"  any other character that is not a digit
+//   "Radix out of range (2 to 16): R"                    a radix that is neither 2..16 nor
+//                                                        unspecifiedRadix (also from format)
+//
+// Exceptions thrown by the operations (all IntException, with the message shown):
+//   "Divide by zero"                    divMod, /, %, divide*, remainder*, powMod, with divisor 0
+//   "(x << y) overflow: y too big"      a left shift of a value other than 0 by 2^31 bits or
+//                                       more (a right shift by -2^31 or less)
+//   "(x >>> y) not defined for x < 0"   shiftRightUnsigned of a negative value
+//   "Negative exponent"                 pow, powMod with an exponent below zero
+//   "pow overflow: exponent too big"    pow with a result of about 2^31 bits or more
+//   "Square root of a negative number"  isqrt of a negative value
+//   "Not a finite number"               fromDouble of an infinity or NaN
+//   "Invalid format specification: S"   std::format with a specification Int does not have
+//                                       (as std::format_error)
+// Running out of memory is std::bad_alloc, as anywhere in C++. Nothing else throws.
 
 #include <atomic>
 #include <compare>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "bigint/check.h"
-#include "bigint/digit.h"
-#include "bigint/exception.h"
+// Relative includes, so that the header works from the source tree (src/ on the include path)
+// and from an installed tree (include/ on the path, <tarn/bigint/int.h>) alike.
+#include "digit.h"
+#include "exception.h"
 
 namespace tarn {
+
+class Int;
+
+// The machine integers that convert to Int: every standard integer and character type, but not
+// bool (Int(true) is more likely a mistake than a number).
+template <class T>
+concept MachineInteger = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool>;
+
+// The operations that know about storage sharing: an interpreter that manages the lifetime of
+// its values uses them to compute in place. Users get the same effect from the operators with
+// rvalue operands and from += and -=, which call these.
+namespace detail {
+// The same values as x.add(y) and x.subtract(y), for an x that the caller gives up (it is left
+// moved-from). When nobody else holds x's storage, the result is written into it, and a carry
+// or borrow that stops early leaves the digits above it untouched, so adding a small value costs
+// a few digits instead of a pass and an allocation. No observer can tell: a storage held once
+// is seen by x alone.
+Int addConsuming(Int&& x, const Int& y);
+Int subtractConsuming(Int&& x, const Int& y);
+// Whether another Int holds this value's digits too (false for inline values).
+bool sharesStorage(const Int& x) noexcept;
+}  // namespace detail
 
 // The rounding of divMod's quotient when the division is not exact.
 enum class Rounding : std::uint32_t {
@@ -57,19 +124,31 @@ class Int final {
 
   // ---- construction --------------------------------------------------------------------------
   constexpr Int() noexcept : size_(2), u_{{0, 0}} {}
-  constexpr Int(std::int32_t v) noexcept
-      : size_(2), u_{{static_cast<Digit>(v), v < 0 ? digitMax : 0}} {}
-  constexpr Int(std::uint32_t v) noexcept : size_(2), u_{{v, 0}} {}
+  // From any machine integer, implicitly and exactly: Int x = 5000000000LL, x + 1u, Int(size).
+  // Up to 32 bits the value is inline and the constructor constexpr.
+  template <MachineInteger T>
+    requires(sizeof(T) <= 4)
+  constexpr Int(T v) noexcept
+      : size_(2),
+        u_{{static_cast<Digit>(v), std::is_signed_v<T> && v < 0 ? digitMax : 0}} {}
+  template <MachineInteger T>
+    requires(sizeof(T) == 8)
+  Int(T v) : Int(std::is_signed_v<T> ? fromLong(static_cast<std::int64_t>(v))
+                                     : fromUlong(static_cast<std::uint64_t>(v))) {}
   // The digits d (least significant first) followed by a sign digit, then normalised. With
   // negative false d spells an unsigned number; with negative true d is the low part of a
   // two's-complement number. An empty d gives 0 or -1.
   Int(std::span<const Digit> digits, bool negative);
-  // Text with an optional sign and the radix unspecified.
+  // Text with an optional sign and the radix unspecified (the rules at the top of this file).
   explicit Int(std::string_view text);
   // Text with an optional sign in radix 2 to 16, or unspecifiedRadix.
   Int(std::string_view text, std::uint32_t radix);
   static Int fromLong(std::int64_t v);
   static Int fromUlong(std::uint64_t v);
+  // The value of v truncated toward zero (2.9 gives 2, -2.9 gives -2), exact for every finite
+  // double. Throws IntException "Not a finite number" for infinities and NaN. Named rather than
+  // a constructor, so that no double turns into an Int unasked.
+  static Int fromDouble(double v);
 
   Int(const Int& other) noexcept : size_(other.size_), u_(other.u_) {
     if (!isInline()) u_.heap->retain();
@@ -148,16 +227,6 @@ class Int final {
   Int remainderReversedInt(std::int32_t n) const;
   Int remainderReversedUint(std::uint32_t n) const;
 
-  // Consuming forms: the same values as x.add(y) and x.subtract(y), for an x that the caller
-  // gives up (it is left moved-from). When nobody else holds x's storage, the result is written
-  // into it, and a carry or borrow that stops early leaves the digits above it untouched, so
-  // adding a small value costs a few digits instead of a pass and an allocation. No observer can
-  // tell: a storage held once is seen by x alone.
-  static Int addConsuming(Int&& x, const Int& y);
-  static Int subtractConsuming(Int&& x, const Int& y);
-  // Whether another Int holds this value's digits too (false for inline values).
-  bool sharesStorage() const noexcept { return !isInline() && !u_.heap->unique(); }
-
   // ---- bit operations and shifts (and, or, xor are C++ keywords, hence the underscore) ---------
   Int and_(const Int& y) const;
   Int andInt(std::int32_t n) const;
@@ -201,15 +270,41 @@ class Int final {
 
   // ---- outside the operation table -------------------------------------------------------------
   int signum() const noexcept { return isNegative() ? -1 : (isZero() ? 0 : 1); }
+  // True for every value but 0.
+  explicit operator bool() const noexcept { return !isZero(); }
   // The quotient of x by y rounded as asked; the remainder through the out parameter.
   // Throws IntException "Divide by zero" before any work when y is zero.
   static Int divMod(const Int& x, const Int& y, Int& remainder, Rounding rounding);
+  // The same as a pair: auto [quotient, remainder] = Int::divMod(x, y, Rounding::floor).
+  struct DivModResult;
+  static DivModResult divMod(const Int& x, const Int& y, Rounding rounding = Rounding::truncate);
+  // Text in radix 2 to 16, upper-case digits, '-' before negative values.
+  std::string toString(std::uint32_t radix) const;
 
-  // The whole digit array, sign digit included (size() digits).
+  // The interpreter's present spellings of detail::addConsuming, detail::subtractConsuming and
+  // detail::sharesStorage; to be removed once its call sites use those.
+  static Int addConsuming(Int&& x, const Int& y) { return addInPlace(std::move(x), y); }
+  static Int subtractConsuming(Int&& x, const Int& y) { return subtractInPlace(std::move(x), y); }
+  bool sharesStorage() const noexcept { return !isInline() && !u_.heap->unique(); }
+
+  // The whole digit array, sign digit included (size() digits), in the normal form described at
+  // the top of this file. Valid while this value lives.
   const Digit* digits() const noexcept { return isInline() ? u_.small : u_.heap->digits(); }
   std::uint32_t size() const noexcept { return size_; }
 
  private:
+  friend Int detail::addConsuming(Int&& x, const Int& y);
+  friend Int detail::subtractConsuming(Int&& x, const Int& y);
+  friend bool detail::sharesStorage(const Int& x) noexcept;
+
+#if defined(TARN_INTERNAL_CHECKS)
+  static constexpr bool checked = true;
+#else
+  static constexpr bool checked = false;
+#endif
+  // Reports a failed internal check of the inline code (aborts; see check.h).
+  [[noreturn]] static void checkFailed(const char* condition) noexcept;
+
   // Reference-counted digit storage of values with more than two digits. The count is atomic so
   // that values may be shared across threads like any other immutable object.
   class Storage {
@@ -283,7 +378,7 @@ class Int final {
   // a * b for products outside the 64-bit range (|a|, |b| <= 2^32).
   static Int productSlow(std::int64_t a, std::int64_t b);
   void checkOperands(const Int& y) const noexcept {
-    if constexpr (internalChecksEnabled) {
+    if constexpr (checked) {
       checkNormal();
       y.checkNormal();
     }
@@ -293,6 +388,8 @@ class Int final {
   void negateOwned() noexcept;
 
   Int addSlow(const Int& y) const;
+  static Int addInPlace(Int&& x, const Int& y);
+  static Int subtractInPlace(Int&& x, const Int& y);
   static Int addConsumingSlow(Int&& x, const Int& y);
   static Int subtractConsumingSlow(Int&& x, const Int& y);
   // The end of an in-place sum or difference of n = size_ digits whose exact sign extension is
@@ -314,6 +411,29 @@ class Int final {
     Storage* heap;
   } u_;
 };
+
+struct Int::DivModResult {
+  Int quotient;
+  Int remainder;
+};
+
+inline Int::DivModResult Int::divMod(const Int& x, const Int& y, Rounding rounding) {
+  DivModResult result;
+  result.quotient = divMod(x, y, result.remainder, rounding);
+  return result;
+}
+
+namespace detail {
+inline Int addConsuming(Int&& x, const Int& y) {
+  return Int::addInPlace(std::move(x), y);
+}
+inline Int subtractConsuming(Int&& x, const Int& y) {
+  return Int::subtractInPlace(std::move(x), y);
+}
+inline bool sharesStorage(const Int& x) noexcept {
+  return !x.isInline() && !x.u_.heap->unique();
+}
+}  // namespace detail
 
 // ---- fast paths of the arithmetic --------------------------------------------------------------
 // Two-digit operands are values in [-2^32, 2^32 - 1], so their sums and differences are exact in
@@ -349,13 +469,13 @@ inline Int Int::subtract(const Int& y) const {
   return subtractSlow(y);
 }
 
-inline Int Int::addConsuming(Int&& x, const Int& y) {
+inline Int Int::addInPlace(Int&& x, const Int& y) {
   if (x.isInline()) [[likely]]
     return x.add(y);
   return addConsumingSlow(std::move(x), y);
 }
 
-inline Int Int::subtractConsuming(Int&& x, const Int& y) {
+inline Int Int::subtractInPlace(Int&& x, const Int& y) {
   if (x.isInline()) [[likely]]
     return x.subtract(y);
   return subtractConsumingSlow(std::move(x), y);
@@ -422,7 +542,9 @@ inline Int Int::divMod(const Int& x, const Int& y, Int& remainder, Rounding roun
         r += b;
       }
     }
-    TARN_CHECK("bigint_int", b * q + r == a);
+    if constexpr (checked) {
+      if (b * q + r != a) checkFailed("b * q + r == a");
+    }
     remainder = fromWide(r);  // x and y are not read after this: remainder may be one of them
     return fromWide(q);
   }
@@ -442,14 +564,29 @@ inline Int Int::remainder(const Int& y) const {
 
 // ---- C++ operators -----------------------------------------------------------------------------
 // Thin spellings of the named operations. / and % truncate toward zero as C++ does; Tarn's //
-// and MOD are divMod with Rounding::floor. Machine integers convert implicitly; the shifts take
-// them directly, in both widths so that an unsigned amount never reads as a negative one.
+// and MOD are divMod with Rounding::floor. A machine integer on either side converts to an Int,
+// which for anything up to 2^32 in magnitude is inline and costs no allocation. An Int given up
+// by the caller (a temporary, std::move) takes the sum or difference in its own digits when
+// nobody else holds them, as do += and -= and ++ and --: counting up a long value costs a few
+// digits, not a copy.
 
 inline Int operator+(const Int& x, const Int& y) {
   return x.add(y);
 }
+inline Int operator+(Int&& x, const Int& y) {
+  return detail::addConsuming(std::move(x), y);
+}
+inline Int operator+(const Int& x, Int&& y) {
+  return detail::addConsuming(std::move(y), x);
+}
+inline Int operator+(Int&& x, Int&& y) {
+  return detail::addConsuming(std::move(x), y);
+}
 inline Int operator-(const Int& x, const Int& y) {
   return x.subtract(y);
+}
+inline Int operator-(Int&& x, const Int& y) {
+  return detail::subtractConsuming(std::move(x), y);
 }
 inline Int operator*(const Int& x, const Int& y) {
   return x.multiply(y);
@@ -463,6 +600,9 @@ inline Int operator%(const Int& x, const Int& y) {
 inline Int operator-(const Int& x) {
   return x.negate();
 }
+inline Int operator+(const Int& x) {
+  return x;
+}
 inline Int operator&(const Int& x, const Int& y) {
   return x.and_(y);
 }
@@ -475,30 +615,42 @@ inline Int operator^(const Int& x, const Int& y) {
 inline Int operator~(const Int& x) {
   return x.complement();
 }
+
+// Shifts are arithmetic (>> rounds toward minus infinity, as for C++'s signed integers since
+// C++20), and a negative amount shifts the other way. A machine amount is taken as it is, so an
+// unsigned amount never reads as a negative one.
 inline Int operator<<(const Int& x, const Int& y) {
   return x.shiftLeft(y);
-}
-inline Int operator<<(const Int& x, std::int32_t n) {
-  return x.shiftLeftInt(n);
-}
-inline Int operator<<(const Int& x, std::uint32_t n) {
-  return x.shiftLeftUint(n);
 }
 inline Int operator>>(const Int& x, const Int& y) {
   return x.shiftRight(y);
 }
-inline Int operator>>(const Int& x, std::int32_t n) {
-  return x.shiftRightInt(n);
+template <MachineInteger T>
+Int operator<<(const Int& x, T n) {
+  if constexpr (std::is_signed_v<T> && sizeof(T) <= 4) {
+    return x.shiftLeftInt(static_cast<std::int32_t>(n));
+  } else if constexpr (sizeof(T) <= 4) {
+    return x.shiftLeftUint(static_cast<std::uint32_t>(n));
+  } else {
+    return x.shiftLeft(Int(n));
+  }
 }
-inline Int operator>>(const Int& x, std::uint32_t n) {
-  return x.shiftRightUint(n);
+template <MachineInteger T>
+Int operator>>(const Int& x, T n) {
+  if constexpr (std::is_signed_v<T> && sizeof(T) <= 4) {
+    return x.shiftRightInt(static_cast<std::int32_t>(n));
+  } else if constexpr (sizeof(T) <= 4) {
+    return x.shiftRightUint(static_cast<std::uint32_t>(n));
+  } else {
+    return x.shiftRight(Int(n));
+  }
 }
 
 inline Int& operator+=(Int& x, const Int& y) {
-  return x = x.add(y);
+  return x = detail::addConsuming(std::move(x), y);
 }
 inline Int& operator-=(Int& x, const Int& y) {
-  return x = x.subtract(y);
+  return x = detail::subtractConsuming(std::move(x), y);
 }
 inline Int& operator*=(Int& x, const Int& y) {
   return x = x.multiply(y);
@@ -518,17 +670,36 @@ inline Int& operator|=(Int& x, const Int& y) {
 inline Int& operator^=(Int& x, const Int& y) {
   return x = x.xor_(y);
 }
-inline Int& operator<<=(Int& x, std::int32_t n) {
-  return x = x.shiftLeftInt(n);
+inline Int& operator<<=(Int& x, const Int& y) {
+  return x = x.shiftLeft(y);
 }
-inline Int& operator<<=(Int& x, std::uint32_t n) {
-  return x = x.shiftLeftUint(n);
+inline Int& operator>>=(Int& x, const Int& y) {
+  return x = x.shiftRight(y);
 }
-inline Int& operator>>=(Int& x, std::int32_t n) {
-  return x = x.shiftRightInt(n);
+template <MachineInteger T>
+Int& operator<<=(Int& x, T n) {
+  return x = x << n;
 }
-inline Int& operator>>=(Int& x, std::uint32_t n) {
-  return x = x.shiftRightUint(n);
+template <MachineInteger T>
+Int& operator>>=(Int& x, T n) {
+  return x = x >> n;
+}
+
+inline Int& operator++(Int& x) {
+  return x = detail::addConsuming(std::move(x), Int::one);
+}
+inline Int& operator--(Int& x) {
+  return x = detail::subtractConsuming(std::move(x), Int::one);
+}
+inline Int operator++(Int& x, int) {
+  Int before = x;
+  ++x;
+  return before;
+}
+inline Int operator--(Int& x, int) {
+  Int before = x;
+  --x;
+  return before;
 }
 
 inline bool operator==(const Int& x, const Int& y) noexcept {
@@ -546,8 +717,12 @@ inline std::strong_ordering operator<=>(const Int& x, const Int& y) noexcept {
   return x.compare(y) <=> 0;
 }
 
-inline std::ostream& operator<<(std::ostream& out, const Int& x) {
-  return out << x.toString();
-}
+// As the stream writes a machine integer: decimal, or hexadecimal or octal after std::hex or
+// std::oct (upper-case digits with std::uppercase), '0x' or '0' with std::showbase, '+' with
+// std::showpos; the stream's width, fill and left or right adjustment apply to the whole text.
+std::ostream& operator<<(std::ostream& out, const Int& x);
 
 }  // namespace tarn
+
+#include "int_number_theory.h"
+#include "int_std.h"

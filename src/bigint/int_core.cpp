@@ -2,6 +2,7 @@
 // integers, comparison, conversions to machine numbers, digit access and negation.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -97,6 +98,10 @@ void Int::Storage::destroy() noexcept {
     }
   }
   ::operator delete(this);
+}
+
+void Int::checkFailed(const char* condition) noexcept {
+  internalCheckFailed("bigint_int", condition, __FILE__, __LINE__);
 }
 
 Int Int::withLength(std::uint32_t n) {
@@ -221,6 +226,16 @@ Int Int::fromUlong(std::uint64_t v) {
   d[2] = 0;
   result.checkNormal();
   return result;
+}
+
+Int Int::fromDouble(double v) {
+  if (!std::isfinite(v)) throw IntException("Not a finite number");
+  // v = m 2^e with the integer m below 2^53 in magnitude; below 2^63 the machine truncates.
+  if (std::fabs(v) < 9223372036854775808.0) return fromLong(static_cast<std::int64_t>(v));
+  int exponent;
+  const double fraction = std::frexp(v, &exponent);  // v = fraction 2^exponent, |fraction| < 1
+  const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+  return fromLong(mantissa).shiftLeftInt(exponent - 53);
 }
 
 int Int::compare(const Int& other) const noexcept {

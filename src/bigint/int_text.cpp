@@ -13,9 +13,22 @@ namespace tarn {
 
 static_assert(Int::unspecifiedRadix == radix::unspecifiedRadix);
 
+namespace {
+
+// Radixes beyond the alphabet would read digits that are not there, and 0 and 1 have no
+// digits at all: a caller's mistake in any build, so a failure rather than an internal check.
+void checkRadix(std::uint32_t radix) {
+  if (radix < 2 || radix > 16) {
+    throw IntException("Radix out of range (2 to 16): " + std::to_string(radix));
+  }
+}
+
+}  // namespace
+
 Int::Int(std::string_view text) : Int(text, unspecifiedRadix) {}
 
 Int::Int(std::string_view text, std::uint32_t radix) : Int() {
+  if (radix != unspecifiedRadix) checkRadix(radix);
   // A lone '+' or '-' is left in place, so that the conversion refuses it as a digit.
   bool negative = false;
   if (text.size() > 1 && (text[0] == '+' || text[0] == '-')) {
@@ -54,9 +67,14 @@ std::string Int::toHexString() const {
   return text;
 }
 
+std::string Int::toString(std::uint32_t radix) const {
+  return format(radix, 0, 0, false, SignMode::none);
+}
+
 std::string Int::format(std::uint32_t radix, std::uint32_t width, std::uint32_t groupSize,
                         bool zeroPad, SignMode signMode) const {
   checkNormal();
+  checkRadix(radix);
   const bool negative = compareInt(0) < 0;
   std::string digitText;
   if (isInline()) [[likely]] {

@@ -30,59 +30,24 @@ constexpr const char* invalidDigitMessage = "Invalid digit encountered during ra
 
 // Byte to digit value: the alphabet's positions, separatorCode for '_', invalidCode otherwise.
 // Every code that is not a digit is at least 16, so "code >= radix" refuses it together with
-// digits that are too large for the radix.
+// digits that are too large for the radix. Text with a given radix may spell the letters in
+// lower case too; text whose radix it chose itself (prefix or decimal) may not.
 constexpr std::uint8_t separatorCode = 0xFE;
 constexpr std::uint8_t invalidCode = 0xFF;
-constexpr std::array<std::uint8_t, 256> digitCodes = [] {
-  std::array<std::uint8_t, 256> codes{};
+using CodeTable = std::array<std::uint8_t, 256>;
+constexpr CodeTable makeCodes(bool lowerCase) {
+  CodeTable codes{};
   for (auto& code : codes) code = invalidCode;
-  for (std::uint8_t i = 0; i < 16; ++i) codes[static_cast<unsigned char>(digitAlphabet[i])] = i;
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    const char digit = digitAlphabet[i];
+    codes[static_cast<unsigned char>(digit)] = i;
+    if (lowerCase && digit >= 'A') codes[static_cast<unsigned char>(digit - 'A' + 'a')] = i;
+  }
   codes[static_cast<unsigned char>(groupSeparator)] = separatorCode;
   return codes;
-}();
-
-inline std::uint8_t codeOf(char c) noexcept {
-  return digitCodes[static_cast<unsigned char>(c)];
 }
-
-// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) noexcept {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) continue;
-    std::size_t more;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < more) return false;
-    if (*p < low || *p > high) return false;
-    for (std::size_t i = 1; i < more; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += more;
-  }
-  return true;
-}
-
-// Characters of well-formed UTF-8: the bytes that are not continuation bytes.
-std::size_t characterCount(std::string_view text) noexcept {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
+constexpr CodeTable upperCaseCodes = makeCodes(false);
+constexpr CodeTable eitherCaseCodes = makeCodes(true);
 
 std::uint32_t prefixRadix(char letter) noexcept {
   switch (letter) {
@@ -186,22 +151,24 @@ std::vector<Digit> fromRadixDigits(const std::vector<std::uint32_t>& values, std
 std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix) {
   TARN_CHECK("radix", radix == unspecifiedRadix || (radix >= 2 && radix <= 16));
   if (text.empty()) return {0};
-  bool ascii = true;
-  for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
-  // No character outside ASCII is a digit, so such text always fails; text that is not UTF-8
-  // at all is refused before anything else is looked at.
-  if (!ascii && !isValidUtf8(text)) failInvalidDigit();
+  const CodeTable* table = &eitherCaseCodes;
   if (radix == unspecifiedRadix) {
+    // Until the digits are read the text is a string of bytes: "0\xC3\xA9" is three characters
+    // here and takes the leading-zero failure, whatever its bytes would decode to.
+    table = &upperCaseCodes;
     radix = 10;
-    const std::size_t characters = ascii ? text.size() : characterCount(text);
-    if (characters > 2 && text[0] == '0') {
+    if (text.size() > 2 && text[0] == '0') {
       const std::uint32_t prefixed = prefixRadix(text[1]);
       if (prefixed == 0) throw IntException(leadingZeroMessage);
       radix = prefixed;
       text.remove_prefix(2);
     }
   }
+  const CodeTable& codes = *table;
+  const auto codeOf = [&codes](char c) { return codes[static_cast<unsigned char>(c)]; };
 
+  // No byte outside ASCII is a digit or part of one, so text that is not UTF-8 and text with a
+  // well-formed character outside ASCII fail alike, with the invalid-digit failure.
   std::size_t count = 0;
   for (const char c : text) {
     const std::uint8_t code = codeOf(c);

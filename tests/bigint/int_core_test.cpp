@@ -120,6 +120,11 @@ TEST(IntCoreTest, FromText) {
   EXPECT_EQ(failureOf("5-"), invalidDigit);
   EXPECT_EQ(failureOf("-007"), leadingZero);
   EXPECT_EQ(failureOf("-0x1f"), invalidDigit);
+  // The leading-zero rule counts bytes and comes before any digit is read.
+  EXPECT_EQ(failureOf("-0\xFF"
+                      "1"),
+            leadingZero);
+  EXPECT_EQ(failureOf("+0\xC3\xA9"), leadingZero);
 }
 
 TEST(IntCoreTest, FromTextAndRadix) {

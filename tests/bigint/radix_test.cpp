@@ -162,6 +162,12 @@ TEST(RadixTest, FromTextValues) {
       {"37777777777", 8, "4294967295"},
       {"40000000000", 8, "4294967296"},
       {"FFFFFFFF_FFFFFFFF", 16, "18446744073709551615"},
+      // With a given radix the letters may be lower case, and mixed.
+      {"ff", 16, "255"},
+      {"fF_Ff", 16, "65535"},
+      {"deadBEEF", 16, "3735928559"},
+      {"1a", 11, "21"},
+      {"e", 15, "14"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fromRadixText(c.text, c.radix), decimal(c.decimal)) << c.text << " radix " << c.radix;
@@ -198,22 +204,30 @@ TEST(RadixTest, FromTextFailures) {
       {"1A", unspecifiedRadix, invalidDigit},
       {"G", 16, invalidDigit},
       {"7F", 15, invalidDigit},
-      // Characters outside ASCII are never digits. Counted as characters, "0\u00E9" has two and
-      // is read as plain decimal; "0\u00E9x" has three, so its leading zero is refused first.
+      // Until the digits are read, text is a string of bytes: the leading-zero rule counts
+      // bytes and comes first, whatever the bytes would decode to. Bytes outside ASCII are
+      // never digits, well-formed UTF-8 or not.
       {"\u00E9", unspecifiedRadix, invalidDigit},
-      {"0\u00E9", unspecifiedRadix, invalidDigit},
+      {"0\u00E9", unspecifiedRadix, leadingZero},
       {"0\u00E9x", unspecifiedRadix, leadingZero},
       {"0x\u00E9", unspecifiedRadix, invalidDigit},
       {"1\u00E92", 10, invalidDigit},
-      // Text that is not UTF-8 is refused as such, before the leading-zero rule.
+      {"00\xFF", unspecifiedRadix, leadingZero},
       {"0\xFF"
        "1",
-       unspecifiedRadix, invalidDigit},
+       unspecifiedRadix, leadingZero},
       {"0\xC3", unspecifiedRadix, invalidDigit},
-      {"00\xC3", unspecifiedRadix, invalidDigit},
-      {"00\xC0\x80", unspecifiedRadix, invalidDigit},
-      {"00\xED\xA0\x80", unspecifiedRadix, invalidDigit},
-      {"00\xF4\x90\x80\x80", unspecifiedRadix, invalidDigit},
+      {"00\xC3", unspecifiedRadix, leadingZero},
+      {"00\xC0\x80", unspecifiedRadix, leadingZero},
+      {"00\xED\xA0\x80", unspecifiedRadix, leadingZero},
+      {"1\xED\xA0\x80", unspecifiedRadix, invalidDigit},
+      {"0x\xF4\x90\x80\x80", unspecifiedRadix, invalidDigit},
+      // Lower-case digits only where the caller gave the radix.
+      {"ff", unspecifiedRadix, invalidDigit},
+      {"0XfF", unspecifiedRadix, invalidDigit},
+      {"g", 16, invalidDigit},
+      {"f", 15, invalidDigit},
+      {"0x12", 16, invalidDigit},
       {"1\x80", 10, invalidDigit},
       {std::string("1\0"
                    "2",
@@ -223,7 +237,6 @@ TEST(RadixTest, FromTextFailures) {
   for (const Case& c : cases) {
     EXPECT_EQ(failureOf(c.text, c.radix), c.message) << c.text << " radix " << c.radix;
   }
-  // Well-formed multi-byte characters pass the UTF-8 check and reach the leading-zero rule.
   EXPECT_EQ(failureOf("00\xF0\x9F\x98\x80", unspecifiedRadix), leadingZero);
 }
 

@@ -10,20 +10,21 @@ cxx="$3"
 checks="$4"
 with_tarn="$5"
 
-scratch="$(mktemp -d "$build/install-test.XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+tarn_scratch "$build"
 prefix="$scratch/prefix"
-
-cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
-  { cat "$scratch/install.log"; exit 1; }
+tarn_install "$build" "$prefix"
 
 missing=0
-for file in share/man/man1/tarn.1 \
-            share/doc/tarn/language.md share/doc/tarn/examples/greeting.tn \
+for file in share/man/man1/tarn.1 share/man/man1/tarn-trace.1 \
+            share/doc/tarn/README.md share/doc/tarn/language.md \
+            share/doc/tarn/examples/greeting.tn share/doc/tarn/examples/hello.tn \
             share/doc/tarn/examples/greeting.out \
             share/tarn/editors/vim/syntax/tarn.vim share/tarn/editors/textmate/tarn.tmLanguage.json \
             include/tarn/bigint/int.h include/tarn/bigint/digit.h include/tarn/bigint/exception.h \
-            lib*/libtarn_bigint.a lib*/cmake/tarn/tarnConfig.cmake \
+            include/tarn/bigint/int_number_theory.h include/tarn/bigint/int_std.h \
+            lib*/libtarn_bigint.a lib*/pkgconfig/tarn.pc lib*/cmake/tarn/tarnConfig.cmake \
             lib*/cmake/tarn/tarnConfigVersion.cmake lib*/cmake/tarn/tarnTargets.cmake; do
   # shellcheck disable=SC2086 # the lib* pattern stands for lib or lib64
   if ! ls $prefix/$file >/dev/null 2>&1; then
@@ -31,11 +32,19 @@ for file in share/man/man1/tarn.1 \
     missing=1
   fi
 done
-if [ "$with_tarn" = 1 ] && [ ! -x "$prefix/bin/tarn" ]; then
-  echo "not installed: bin/tarn"
+for program in tarn tarn-trace; do
+  if [ "$with_tarn" = 1 ] && [ ! -x "$prefix/bin/$program" ]; then
+    echo "not installed: bin/$program"
+    missing=1
+  fi
+done
+# The header that is not public must stay out.
+if [ -e "$prefix/include/tarn/bigint/check.h" ]; then
+  echo "installed an internal header: check.h"
   missing=1
 fi
 [ "$missing" = 0 ]
+bash "$(dirname "$0")/check_doc_links.sh" "$prefix/share/doc/tarn"
 
 # The consumer sees only the installed tree: the prefix is its only search path.
 cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
@@ -44,16 +53,7 @@ cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx"
   { cat "$scratch/configure.log"; exit 1; }
 cmake --build "$scratch/consumer" >"$scratch/build.log" || { cat "$scratch/build.log"; exit 1; }
 
-expected="1267650600228229401496703205376
-93326215443944152681699238856266700490715968264381621468592963895217599993229915608941463976156518286253697920827223758251185210916864000000000000000000000000
--422550200076076467165567735126 2
-Leading zero not permitted if radix unspecified"
-actual="$("$scratch/consumer/powers")"
-if [ "$actual" != "$expected" ]; then
-  echo "consumer output differs:"
-  diff <(echo "$expected") <(echo "$actual") || true
-  exit 1
-fi
+tarn_expect_powers "$scratch/consumer/powers"
 
 # A version that is not compatible must be refused.
 if cmake -S "$consumer" -B "$scratch/too-new" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
