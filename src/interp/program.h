@@ -7,7 +7,7 @@
 //   Program program;
 //   Variable& x = program.addVariable("x");
 //   auto& ten = program.make<NumberExpression>(Int(10));
-//   auto& sum = program.make<ArithmeticExpression>(x, Operator("+", false), ten);
+//   auto& sum = program.make<ArithmeticExpression>(x, BinaryOperation::add, ten);
 //   auto& call = program.addStatement<CallStatement>(nullptr, std::nullopt, sum, x);
 //   auto& tell = program.addStatement<TellStatement>(&call, Int(10), std::vector<const
 //   Expression*>{&x}); program.addLabel(Int(10)); auto& back =
@@ -46,9 +46,6 @@ class Program {
  public:
   // An empty program, to be filled by the front end or by tests that build programs in memory.
   Program();
-  // Parses the whole source text (bytes). Defined by the front end, which sits above this
-  // library; throws ProgramParseException or IntException on a syntax error.
-  explicit Program(std::string_view source);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   ~Program();
