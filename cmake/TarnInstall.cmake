@@ -14,6 +14,9 @@ endif()
 if(TARGET tarn-trace)
   install(TARGETS tarn-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET tarn-lsp)
+  install(TARGETS tarn-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tarn.1 ${PROJECT_SOURCE_DIR}/docs/tarn-trace.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md ${PROJECT_SOURCE_DIR}/README.md
