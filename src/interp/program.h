@@ -41,6 +41,7 @@
 namespace tarn {
 
 class ComeFromStatement;
+class ExecutionContext;
 
 class Program {
  public:
@@ -117,6 +118,8 @@ class Program {
   template <bool observed>
   void perform(ProgramIo& io, RunObserver* observer);
   [[noreturn]] static void throwDuplicate(const Int& label);
+  static void execute(Statement& statement, ExecutionContext& context);
+  const ComeFromStatement* secondInSourceOrder(const std::vector<ComeFromStatement*>& named) const;
 
   std::vector<std::unique_ptr<Statement>> statements_;
   std::vector<std::unique_ptr<Variable>> variables_;
@@ -134,6 +137,8 @@ class Program {
   // For each label (by index in labels_), the COME FROM statements whose label expression
   // currently has that value. See run() for why this replaces evaluating them all.
   std::vector<std::vector<ComeFromStatement*>> namedBy_;
+  // The COME FROM whose label expression raised the failure now propagating, if one did.
+  const ComeFromStatement* failedComeFrom_ = nullptr;
 };
 
 }  // namespace tarn
