@@ -18,6 +18,7 @@ if(TARGET tarn-lsp)
   install(TARGETS tarn-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tarn.1 ${PROJECT_SOURCE_DIR}/docs/tarn-trace.1
+              ${PROJECT_SOURCE_DIR}/docs/tarn-lsp.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""tarn-lsp with a real client: headless Neovim opens the sample with tarn-lsp as its language
-server; the session script (neovim_session.lua) records the diagnostics, where go to definition
-put the cursor, the quickfix list of references and the hover text, and this checks them.
+"""tarn-lsp with a real client: headless Neovim, set up as the README says (editors/neovim on its
+runtime path), opens the sample, which the set-up attaches to tarn-lsp; the session script
+(neovim_session.lua) records the diagnostics, where go to definition put the cursor, the
+quickfix list of references and the hover text, and this checks them.
 
   check_neovim.py TARN_LSP SAMPLE     (exit 77 when Neovim is not installed)
 """
@@ -19,13 +20,16 @@ def main():
     if not nvim:
         print("nvim not installed: skipped")
         return 77
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "neovim_session.lua")
+    here = os.path.dirname(os.path.abspath(__file__))
+    script = os.path.join(here, "neovim_session.lua")
+    setup = os.path.join(here, "..", "..", "editors", "neovim")
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "out.json")
         copy = os.path.join(scratch, "sample.tn")
         shutil.copy(sample, copy)
         subprocess.run([nvim, "--headless", "--clean", "-n",
-                        "--cmd", "let g:tarn_lsp = '%s'" % os.path.abspath(server),
+                        "--cmd", "set rtp^=" + os.path.abspath(setup),
+                        "--cmd", "let g:tarn_lsp_cmd = ['%s']" % os.path.abspath(server),
                         "--cmd", "let g:tarn_sample = '%s'" % copy,
                         "--cmd", "let g:tarn_out = '%s'" % out,
                         "-c", "luafile " + script],
@@ -44,6 +48,7 @@ def main():
         if actual != expected:
             failures.append("%s: %r, expected %r" % (what, actual, expected))
 
+    expect("file type", seen.get("filetype"), "tarn")
     # Lines and columns as Neovim counts them: diagnostics from 0, cursor and quickfix from 1.
     expect("diagnostics", sorted((d["line"], d["col"], d["severity"], d["message"])
                                  for d in seen["diagnostics"]),

@@ -1,5 +1,6 @@
--- Run by check_neovim.py inside headless Neovim: opens the sample with tarn-lsp as its language
--- server and records what the client made of the answers in g:tarn_out as JSON.
+-- Run by check_neovim.py inside headless Neovim, after the editor set-up of editors/neovim: opens
+-- the sample, which that set-up attaches to tarn-lsp, and records what the client made of the
+-- server's answers in g:tarn_out as JSON.
 local out = {}
 local function done()
   vim.fn.writefile({ vim.fn.json_encode(out) }, vim.g.tarn_out)
@@ -8,12 +9,7 @@ end
 
 vim.cmd('edit ' .. vim.fn.fnameescape(vim.g.tarn_sample))
 local buffer = vim.api.nvim_get_current_buf()
-local client = vim.lsp.start_client({
-  cmd = { vim.g.tarn_lsp },
-  name = 'tarn-lsp',
-  root_dir = vim.fn.fnamemodify(vim.g.tarn_sample, ':p:h'),
-})
-vim.lsp.buf_attach_client(buffer, client)
+out.filetype = vim.bo.filetype
 
 -- Diagnostics come unasked once the document is open.
 vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 20)
