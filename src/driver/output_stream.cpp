@@ -11,7 +11,8 @@
 
 namespace tarn {
 
-OutputStream::OutputStream(int fd) : fd_(fd), buffer_(new char[bufferSize]) {}
+OutputStream::OutputStream(int fd)
+    : fd_(fd), toTerminal_(::isatty(fd) == 1), buffer_(new char[bufferSize]) {}
 
 void OutputStream::write(const char* bytes, std::size_t count) {
   if (count <= bufferSize - used_) [[likely]] {

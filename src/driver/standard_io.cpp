@@ -27,19 +27,20 @@ std::size_t StandardIo::readInput(char* buffer, std::size_t capacity) {
 
 void StandardIo::writeOutput(const char* bytes, std::size_t count) {
   output_.write(bytes, count);
+  if (output_.toTerminal()) output_.flush();
 }
 
 void StandardIo::performBlank() {
   switch (blankMode_.kind) {
     case BlankMode::Kind::ansiClear:
       output_.write("\x1b[2J", 4);
-      return;
+      break;
     case BlankMode::Kind::formFeed:
       output_.write("\f", 1);
-      return;
+      break;
     case BlankMode::Kind::lineFeeds:
       output_.writeRepeated('\n', blankMode_.lineFeedCount);
-      return;
+      break;
     case BlankMode::Kind::console:
       // The console writes to the terminal directly; what the program wrote before the BLANK
       // must reach the screen first or the clear would erase too little.
@@ -48,6 +49,7 @@ void StandardIo::performBlank() {
       console_.clearToEnd();
       return;
   }
+  if (output_.toTerminal()) output_.flush();
 }
 
 }  // namespace tarn

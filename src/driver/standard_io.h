@@ -10,7 +10,11 @@
 namespace tarn {
 
 // A running program's connection to the process: input from a descriptor, output through the
-// buffered stream, BLANK in the selected mode.
+// buffered stream, BLANK in the selected mode. When the output is a terminal, each piece a TELL
+// writes (and each BLANK) is handed to it at once, as line-buffered output would be; to a file or
+// a pipe it stays in the block buffer. The run loop tells the connection nothing about where a
+// statement ends, and a TELL writes its items as it evaluates them, so a piece is the finest
+// point at which a statement's output is complete so far.
 class StandardIo final : public ProgramIo {
  public:
   StandardIo(int inputFd, OutputStream& output, Console& console, BlankMode blankMode)

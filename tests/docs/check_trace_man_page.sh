@@ -9,12 +9,12 @@ page="$1"
 trace="${2:-}"
 . "$(dirname "$0")/render_man_page.sh"
 
-for option in "-a, -d, -r, -N" "-s count" "-q"; do
+for option in "-a, -d, -r, -N" "-s count" "-q" "-v" "--help"; do
   grep -Eq "^ {7}$option( |$)" "$rendered" || fail "option $option not described"
 done
 
 # The usage block as the page shows it, without the page's margins, against the program's.
-shown_usage="$(sed -n '/^ *tarn-trace: runs a Tarn program/,/-q  *trace only/p' "$rendered" |
+shown_usage="$(sed -n '/^ *tarn-trace: runs a Tarn program/,/--help  *show this text/p' "$rendered" |
                sed -E 's/^ {14}//; s/^ +$//')"
 [ -n "$shown_usage" ] || fail "usage block not found"
 if [ -n "$trace" ]; then

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,20 @@ void makePipe(int fds[2]) {
   check(::pipe2(fds, O_CLOEXEC) == 0, "pipe");
 }
 
+// A pseudo-terminal: fds[0] the controller, read like a pipe; fds[1] the terminal the child
+// writes to. Raw mode, so the bytes arrive as written (no line feed turned into CR LF).
+void makeTerminal(int fds[2]) {
+  fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  check(fds[0] >= 0, "posix_openpt");
+  check(::grantpt(fds[0]) == 0 && ::unlockpt(fds[0]) == 0, "unlockpt");
+  fds[1] = ::open(::ptsname(fds[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  check(fds[1] >= 0, "open terminal");
+  termios mode{};
+  check(::tcgetattr(fds[1], &mode) == 0, "tcgetattr");
+  ::cfmakeraw(&mode);
+  check(::tcsetattr(fds[1], TCSANOW, &mode) == 0, "tcsetattr");
+}
+
 }  // namespace
 
 RunResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -35,7 +50,11 @@ RunResult runProcess(const std::string& program, const std::vector<std::string>&
 
   int in[2], out[2], err[2];
   makePipe(in);
-  makePipe(out);
+  if (options.output == OutputTarget::terminal) {
+    makeTerminal(out);
+  } else {
+    makePipe(out);
+  }
   makePipe(err);
   int childOut = out[1];
   if (options.output == OutputTarget::devFull || options.output == OutputTarget::devNull) {
@@ -118,7 +137,7 @@ RunResult runProcess(const std::string& program, const std::vector<std::string>&
       ssize_t n = ::read(*readers[i], chunk, sizeof chunk);
       if (n > 0) {
         sinks[i]->append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
+      } else if (n == 0 || errno != EINTR) {  // a terminal whose last writer has gone: EIO
         closeFd(*readers[i]);
       }
     }

@@ -22,6 +22,7 @@ enum class OutputTarget {
   devFull,     // every write fails with ENOSPC
   devNull,     // a character device that is not a terminal
   closedPipe,  // a pipe whose reader is already gone: every write fails with EPIPE
+  terminal,    // a pseudo-terminal in raw mode, captured into RunResult::out
 };
 
 struct RunOptions {

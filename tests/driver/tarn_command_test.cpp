@@ -232,10 +232,20 @@ TEST_F(TarnCommand, RunningOutOfMemoryIsReported) {
 }
 
 TEST_F(TarnCommand, ConsoleModeWithACharacterDeviceWritesNoProgramBytesForBlank) {
-  source("clear.tn", "TELL \"a\" BLANK \"b\"");
+  // On a terminal without a terminfo entry the console clears with ESC "[H" ESC "[J"; the bytes
+  // a BLANK stands for in the other modes (ESC "[2J", a form feed) never appear.
+  source("clear.tn", "TELL \"a\" BLANK \"b\" NEXT");
+  RunOptions onTerminal;
+  onTerminal.output = OutputTarget::terminal;
+  onTerminal.directory = directory();
+  RunResult result = test::runProcess(
+      "/usr/bin/env", {"TERM=no-such-term", TARN_EXECUTABLE, "-d", "clear"}, onTerminal);
+  EXPECT_EQ(result.out, "a\x1b[H\x1b[Jb\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  // Any character device is accepted, one that is no terminal too; the file is read after it.
   RunOptions toNull;
   toNull.output = OutputTarget::devNull;
-  expectRun({"-d", "clear"}, "", "", 0, toNull);
   expectRun({"-d", "missing"}, "", "Error: missing.tn: No such file or directory\n", 1, toNull);
 }
 

@@ -16,7 +16,9 @@ import subprocess
 import sys
 import tempfile
 
-# (line, token, occurrence of the token on the line, innermost TextMate scope, Vim group)
+# (line, token, occurrence of the token on the line, innermost TextMate scope, Vim group). None:
+# not checked for that editor, where its grammar language cannot tell (a TextMate grammar reads
+# one line at a time, so it cannot see that the next line begins with a keyword).
 EXPECTED = [
     (1, "NOTE", 0, "keyword.other.note.tarn", "Statement"),
     (1, "count", 0, "comment.block.note.tarn", "Comment"),
@@ -49,6 +51,29 @@ EXPECTED = [
     (5, "FROM", 0, "keyword.control.come-from.tarn", "Repeat"),
     (5, "19", 0, "constant.numeric.integer.decimal.tarn", "Number"),
     (5, "10", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    # A number where an operand is expected is no label, even directly before a keyword.
+    (6, "10", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    (6, "TELL", 0, "keyword.other.statement.tarn", "Statement"),
+    (7, "1", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    (7, "20", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    (7, "ASK", 0, "keyword.other.statement.tarn", "Statement"),
+    (8, "10", 0, "constant.numeric.integer.decimal.tarn", "Number"),  # CALL on the next line
+    (9, "CALL", 0, "keyword.other.statement.tarn", "Statement"),
+    (10, "40", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    (10, "50", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    (10, "60", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    (10, "70", 0, "constant.numeric.integer.decimal.tarn", "Number"),
+    # After an operand, a number before a keyword labels the next statement.
+    (11, "30", 0, "entity.name.label.tarn", "Label"),
+    # The comment traps: a number ending a comment labels the statement on the next line; a
+    # NOTE with nothing after it on its line takes the first token of the next as its comment.
+    (12, "5", 0, None, "Label"),
+    (13, "TELL", 0, "keyword.other.statement.tarn", "Statement"),
+    (14, "19", 0, "entity.name.label.tarn", "Label"),
+    (15, "29", 0, "comment.block.note.tarn", "Comment"),
+    (15, "NOTE", 0, "keyword.other.note.tarn", "Statement"),
+    (15, "x", 0, "comment.block.note.tarn", "Comment"),
+    (16, "TELL", 0, "keyword.other.statement.tarn", "Statement"),
 ]
 
 
@@ -127,16 +152,21 @@ def tokenize(grammar, lines):
     stack = []  # open begin/end rules with the scopes in force inside them
     result = []
     for text in lines:
+        # Each line with its line end, as editors feed TextMate grammars: `$` and `\s` see it.
+        text += "\n"
         scopes = [None] * len(text)
         position = 0
         while position < len(text):
             base = stack[-1][1] if stack else top
             candidates = []
-            if stack:
-                candidates.append(("end", stack[-1][0]))
             rules = grammar.rules(stack[-1][0].get("patterns", [])) if stack else \
                 grammar.rules(grammar.json["patterns"])
             candidates.extend(("rule", rule) for rule in rules)
+            # The end pattern wins a tie with the inner patterns unless the rule says otherwise.
+            if stack and stack[-1][0].get("applyEndPatternLast"):
+                candidates.append(("end", stack[-1][0]))
+            elif stack:
+                candidates.insert(0, ("end", stack[-1][0]))
             best = None
             for kind, rule in candidates:
                 pattern = rule["end"] if kind == "end" else rule.get("match", rule.get("begin"))
@@ -204,6 +234,8 @@ def check_textmate(grammar_path, sample_path):
         lines = f.read().splitlines()
     scopes = tokenize(grammar, lines)
     for line, token, occurrence, scope, _ in EXPECTED:
+        if scope is None:
+            continue
         column = token_column(lines[line - 1], token, occurrence)
         for i in range(column, column + len(token)):
             found = scopes[line - 1][i]
@@ -265,6 +297,8 @@ def check_vim(runtime_dir, sample_path):
     with open(sample_path, encoding="utf-8") as f:
         lines = f.read().splitlines()
     for line, token, occurrence, _, group in EXPECTED:
+        if group is None:
+            continue
         column = token_column(lines[line - 1], token, occurrence)
         groups = rows[line].split(",")
         for i in range(column, column + len(token)):

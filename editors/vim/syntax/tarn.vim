@@ -16,20 +16,25 @@ set cpo&vim
 syntax case match
 syntax sync fromstart
 
-" Expressions.
+" Expressions. A number where an operand is expected (after an operator, an open bracket, SGN,
+" FROM, CALL or TELL, across line ends) is an operand even before a keyword, never a label.
 syntax match tarnVariable "\l\+"
 syntax match tarnError "\u\+"
 syntax match tarnNumber "\d\+"
-syntax match tarnOperator "//\|[-+*]"
-syntax match tarnParen "[()]"
-syntax match tarnOperator "\u\@<!MOD\u\@!"
-syntax match tarnFunction "\u\@<!SGN\u\@!"
+syntax match tarnOperand contained "\d\+"
+syntax match tarnOperator "//\|[-+*]" nextgroup=tarnOperand skipwhite skipnl skipempty
+syntax match tarnParen ")"
+syntax match tarnParen "(" nextgroup=tarnOperand skipwhite skipnl skipempty
+syntax match tarnOperator "\u\@<!MOD\u\@!" nextgroup=tarnOperand skipwhite skipnl skipempty
+syntax match tarnFunction "\u\@<!SGN\u\@!" nextgroup=tarnOperand skipwhite skipnl skipempty
 syntax match tarnConstant "\u\@<!\%(BLANK\|NEXT\|QUOTE\)\u\@!"
 syntax region tarnString start=+"+ end=+"+
 
-" Statements: a label is a number directly before a statement keyword.
-syntax match tarnStatement "\u\@<!\%(ASK\|CALL\|TELL\)\u\@!"
-syntax match tarnComeFrom "\u\@<!\%(COME\|FROM\)\u\@!"
+" Statements: a label is a number directly before a statement keyword, where no operand is due.
+syntax match tarnStatement "\u\@<!ASK\u\@!"
+syntax match tarnStatement "\u\@<!\%(CALL\|TELL\)\u\@!" nextgroup=tarnOperand skipwhite skipnl skipempty
+syntax match tarnComeFrom "\u\@<!COME\u\@!"
+syntax match tarnComeFrom "\u\@<!FROM\u\@!" nextgroup=tarnOperand skipwhite skipnl skipempty
 syntax match tarnLabel "\d\@<!\d\+\ze\_s*\%(ASK\|CALL\|COME\|NOTE\|TELL\)\u\@!"
 
 " NOTE takes the token after it, whatever it is, and then every token up to the next statement
@@ -48,6 +53,7 @@ highlight default link tarnStatement Statement
 highlight default link tarnComeFrom Repeat
 highlight default link tarnLabel Label
 highlight default link tarnNumber Number
+highlight default link tarnOperand Number
 highlight default link tarnString String
 highlight default link tarnConstant Constant
 highlight default link tarnFunction Function

@@ -1,5 +1,7 @@
 #include "driver/trace/trace_command_line.h"
 
+#include <vector>
+
 #include "driver/command_line.h"
 
 namespace tarn {
@@ -24,29 +26,55 @@ std::optional<std::uint64_t> parseStepCount(std::string_view digits) {
 
 std::optional<TraceInvocation> parseTraceCommandLine(std::span<const std::string_view> arguments,
                                                      int outputFd) {
-  if (arguments.empty()) return std::nullopt;
   TraceInvocation invocation;
-  invocation.fileName = std::string(arguments.back());
-  const std::span<const std::string_view> options = arguments.first(arguments.size() - 1);
+  for (std::string_view argument : arguments) {
+    if (argument == "--help") {
+      invocation.help = true;
+      return invocation;
+    }
+  }
+  if (arguments.empty()) return std::nullopt;
+
+  // Which argument is the file name: the one that is neither an option nor the count of -s.
+  std::vector<std::size_t> names;
+  bool lastIsCount = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    lastIsCount = false;
+    if (arguments[i] == "-s") {
+      if (++i == arguments.size()) return std::nullopt;
+      lastIsCount = true;
+    } else if (!arguments[i].starts_with('-')) {
+      names.push_back(i);
+    }
+  }
+  if (names.size() > 1) return std::nullopt;
+  if (names.empty()) {
+    if (lastIsCount) return std::nullopt;
+    names.push_back(arguments.size() - 1);
+  }
+  invocation.fileName = std::string(arguments[names[0]]);
+
   bool blankGiven = false;
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    const std::string_view option = options[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i == names[0]) continue;
+    const std::string_view option = arguments[i];
     if (option == "-q") {
       if (invocation.jumpsOnly) return std::nullopt;
       invocation.jumpsOnly = true;
+    } else if (option == "-v") {
+      if (invocation.values) return std::nullopt;
+      invocation.values = true;
     } else if (option == "-s") {
-      if (invocation.stepLimit || ++i == options.size()) return std::nullopt;
-      invocation.stepLimit = parseStepCount(options[i]);
+      if (invocation.stepLimit) return std::nullopt;
+      invocation.stepLimit = parseStepCount(arguments[++i]);
       if (!invocation.stepLimit) return std::nullopt;
-    } else if (option.starts_with('-')) {
+    } else {
       // The one BLANK option, read exactly as tarn reads it, with tarn's failures.
       if (blankGiven) return std::nullopt;
       blankGiven = true;
       const std::optional<BlankMode> mode = parseOption(option, outputFd);
       if (!mode) return std::nullopt;
       invocation.blankMode = *mode;
-    } else {
-      return std::nullopt;
     }
   }
   return invocation;

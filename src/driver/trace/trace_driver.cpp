@@ -1,5 +1,6 @@
 #include "driver/trace/trace_driver.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bigint/exception.h"
+#include "driver/error_place.h"
 #include "driver/output_stream.h"
 #include "driver/source_file.h"
 #include "driver/standard_io.h"
@@ -33,19 +35,32 @@ constexpr int stoppedStatus = 1;
 std::unique_ptr<Program> parseShowingErrors(const std::string& source, SourceMap& map) {
   try {
     return parseProgram(source, &map);
-  } catch (const Exception& failure) {
-    if (!map.errorOffset) throw;
-    throw Exception(failure.message() + "\n" + errorExcerpt(source, *map.errorOffset));
+  } catch (const ProgramParseException& failure) {
+    const std::size_t place = errorPlace(source, failure.message(), failure.offset());
+    throw Exception(failure.message() + "\n" + errorExcerpt(source, place));
   }
+}
+
+// Whether the two descriptors lead to the same terminal or file, as with 2>&1.
+bool sameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool blankEndsLine(const BlankMode& mode) {
+  return mode.kind == BlankMode::Kind::console ||
+         (mode.kind == BlankMode::Kind::lineFeeds && mode.lineFeedCount > 0);
 }
 
 int traceSteps(std::span<const std::string_view> arguments, const ProcessStreams& streams,
                OutputStream& output, Console& console) {
   std::optional<TraceInvocation> invocation = parseTraceCommandLine(arguments, streams.output);
-  if (!invocation) {
+  if (!invocation || invocation->help) {
     const std::string_view usage = traceUsageText();
     output.write(usage.data(), usage.size());
-    return usageStatus;
+    return invocation ? 0 : usageStatus;
   }
   // The source outlives the map, which views it.
   const std::string source = readSourceFile(withDefaultExtension(invocation->fileName));
@@ -53,18 +68,17 @@ int traceSteps(std::span<const std::string_view> arguments, const ProcessStreams
   const std::unique_ptr<Program> program = parseShowingErrors(source, map);
 
   OutputStream trace(streams.error);
-  TraceObserver observer(*program, source, map, output, trace,
-                         {invocation->jumpsOnly, invocation->stepLimit});
   StandardIo standardIo(streams.input, output, console, invocation->blankMode);
-  TracingIo io(standardIo, trace);
+  TracingIo io(standardIo, trace, blankEndsLine(invocation->blankMode));
+  TraceObserver observer(*program, source, map, output, trace, io,
+                         {invocation->jumpsOnly, invocation->values, invocation->stepLimit,
+                          sameFile(streams.output, streams.error)});
   if (invocation->blankMode.kind == BlankMode::Kind::console) console.open();
   try {
     program->run(io, &observer);
   } catch (const StepLimitReached& stop) {
     output.flush();
-    const std::string note =
-        "tarn-trace: stopped after " + std::to_string(stop.steps) + " statements\n";
-    trace.write(note.data(), note.size());
+    observer.writeNote("tarn-trace: stopped after " + std::to_string(stop.steps) + " statements");
     trace.flush();
     return stoppedStatus;
   } catch (...) {

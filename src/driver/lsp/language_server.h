@@ -1,0 +1,53 @@
+#pragma once
+
+// tarn-lsp: a language server for Tarn over a pair of descriptors, speaking JSON-RPC 2.0 in the
+// language server protocol's framing.
+//
+// The client is not trusted. A frame that cannot be read, a body that is not JSON, a message
+// that is no request or notification, parameters of the wrong shape and methods the server does
+// not know each get the protocol's error response (or, for a notification, nothing), and the
+// server reads on. Documents are kept in full (the client sends the whole text, or ranges that
+// are applied to it) and analysed after each change, which also publishes their diagnostics.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "driver/lsp/document.h"
+
+namespace tarn {
+
+class LanguageServer {
+ public:
+  LanguageServer(int input, int output) : input_(input), output_(output) {}
+
+  // Serves until the client sends exit or closes the input. Returns the exit status: 0 after
+  // shutdown then exit, 1 when the input ended or exit came without shutdown.
+  int run();
+
+ private:
+  // Handles one message body; false once the server is to stop.
+  bool handle(const std::string& body);
+  nlohmann::json request(const std::string& method, const nlohmann::json& params);
+  void notification(const std::string& method, const nlohmann::json& params);
+
+  void open(const std::string& uri, std::string text);
+  void change(const std::string& uri, const nlohmann::json& changes);
+  const Document* document(const nlohmann::json& params) const;
+  void publishDiagnostics(const std::string& uri);
+
+  void send(const nlohmann::json& message);
+  void sendRaw(const std::string& body);
+  void respondError(const nlohmann::json& id, int code, const std::string& message);
+
+  int input_;
+  int output_;
+  bool initialized_ = false;
+  bool shutdown_ = false;
+  bool outputLost_ = false;
+  std::unordered_map<std::string, std::unique_ptr<Document>> documents_;
+};
+
+}  // namespace tarn

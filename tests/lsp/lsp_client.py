@@ -1,0 +1,86 @@
+"""A small language server protocol client for the tests: starts the server, frames messages,
+and reads what comes back with a deadline, so that a server that hangs fails the test instead of
+stalling it."""
+import json
+import queue
+import subprocess
+import threading
+import time
+
+
+class Client:
+    def __init__(self, command):
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        self.incoming = queue.Queue()
+        self.next_id = 1
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        stream = self.process.stdout
+        while True:
+            length = None
+            while True:
+                line = stream.readline()
+                if not line:
+                    self.incoming.put(None)
+                    return
+                line = line.strip()
+                if not line:
+                    break
+                name, _, value = line.partition(b":")
+                if name.strip().lower() == b"content-length":
+                    length = int(value)
+            body = stream.read(length)
+            self.incoming.put(json.loads(body))
+
+    def send_bytes(self, data):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def send(self, message):
+        body = json.dumps(message).encode()
+        self.send_bytes(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+
+    def notify(self, method, params):
+        self.send({"jsonrpc": "2.0", "method": method, "params": params})
+
+    def request(self, method, params, timeout=30):
+        request_id = self.next_id
+        self.next_id += 1
+        self.send({"jsonrpc": "2.0", "id": request_id, "method": method, "params": params})
+        return self.wait(lambda m: m.get("id") == request_id, timeout)
+
+    def wait(self, accept, timeout=30):
+        """The next message that `accept` takes, skipping others; fails after `timeout`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("no answer from the server within %d s" % timeout)
+            try:
+                message = self.incoming.get(timeout=left)
+            except queue.Empty:
+                continue
+            if message is None:
+                raise AssertionError("the server closed its output (status %s)"
+                                     % self.process.poll())
+            if accept(message):
+                return message
+
+    def diagnostics(self, uri, timeout=30):
+        return self.wait(lambda m: m.get("method") == "textDocument/publishDiagnostics"
+                         and m["params"]["uri"] == uri, timeout)["params"]["diagnostics"]
+
+    def initialize(self):
+        answer = self.request("initialize", {"processId": None, "rootUri": None,
+                                             "capabilities": {}})
+        self.notify("initialized", {})
+        return answer
+
+    def close(self):
+        """Shuts the server down and returns its exit status."""
+        self.request("shutdown", None)
+        self.notify("exit", None)
+        self.process.stdin.close()
+        return self.process.wait(timeout=30)
