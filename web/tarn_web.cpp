@@ -61,8 +61,8 @@ EM_JS(void, hostMakeDevices, (), {
   device("/dev/error", 65, (bytes) => Module.host.error(bytes));
 });
 EM_JS(void, hostClearOutput, (), { Module.host.clearOutput(); });
-EM_JS(void, hostParseError, (double offset, double line, double column), {
-  Module.host.parseError(offset, line, column);
+EM_JS(void, hostParseError, (double offset, double line, double column, bool atEnd), {
+  Module.host.parseError(offset, line, column, atEnd);
 });
 EM_JS(void, hostProgress, (double steps), { Module.host.progress(steps); });
 EM_JS(void, hostJump, (double fromLine, const char* label, double toLine, const char* comeFrom,
@@ -213,9 +213,16 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, OutputStream& ou
     program = parseProgram(source, &map);
   } catch (...) {
     if (map.errorOffset) {
-      SourcePosition at = lines.position(*map.errorOffset);
-      hostParseError(static_cast<double>(*map.errorOffset), static_cast<double>(at.line),
-                     static_cast<double>(at.column));
+      // A program that ends too soon has its error where the last token stops.
+      std::size_t offset = *map.errorOffset;
+      bool atEnd = offset >= source.size();
+      if (atEnd) {
+        std::size_t last = source.find_last_not_of("\t\n\v\f\r ");
+        offset = last == std::string::npos ? 0 : last + 1;
+      }
+      SourcePosition at = lines.position(offset);
+      hostParseError(static_cast<double>(offset), static_cast<double>(at.line),
+                     static_cast<double>(at.column), atEnd);
     }
     throw;
   }

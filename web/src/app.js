@@ -43,7 +43,7 @@ function onWorkerMessage(message) {
       output.clear();
       break;
     case "parseError":
-      run.parseError = { offset: message.offset, line: message.line, column: message.column };
+      run.parseError = { offset: message.offset, line: message.line, column: message.column, atEnd: message.atEnd };
       break;
     case "progress":
       run.steps = message.steps;
@@ -173,7 +173,8 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
   $("status").className = status === 0 ? "ok" : "failed";
   if (run.parseError) {
     const message = errorText.replace(/^Error: /, "").replace(/\n$/, "");
-    showParseError(editor, run.sourceBytes, run.parseError.offset, `${run.parseError.line}:${run.parseError.column}: ${message}`);
+    const { offset, line, column, atEnd } = run.parseError;
+    showParseError(editor, run.sourceBytes, offset, atEnd, `${line}:${column}: ${message}${atEnd ? " (at end of program)" : ""}`);
   }
   jumpMap.setJumps(run.jumps);
   setBusy(false);
@@ -192,6 +193,7 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
     pageMillis: performance.now() - run.started,
   };
   playground.lastRun = result;
+  playground.runs += 1;
   run.resolve(result);
 }
 
@@ -259,6 +261,7 @@ setBusy(false);
 // What tests and the curious reach from the console.
 const playground = {
   lastRun: null,
+  runs: 0,
   run: runProgram,
   stop: stopProgram,
   share,

@@ -104,19 +104,13 @@ export function setProgramText(view, text) {
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
 }
 
-// Marks the parse error at a byte offset of the UTF-8 source.
-export function showParseError(view, sourceBytes, offset, message) {
+// Marks the parse error at a byte offset of the UTF-8 source; `atEnd` when the program ended too
+// soon and the offset is where its last token stops.
+export function showParseError(view, sourceBytes, offset, atEnd, message) {
   const doc = view.state.doc.toString();
-  let from;
-  if (offset >= sourceBytes.length) {
-    // The program ended too soon: the caret goes just after its last token.
-    from = doc.replace(/\s+$/, "").length;
-  } else {
-    from = new TextDecoder().decode(sourceBytes.subarray(0, offset)).length;
-  }
-  from = Math.min(from, doc.length);
+  const from = Math.min(new TextDecoder().decode(sourceBytes.subarray(0, offset)).length, doc.length);
   const token = /^(?:"[^"]*"?|[A-Z]+|[a-z]+|[0-9]+|\/\/|.)/s.exec(doc.slice(from));
-  const to = offset >= sourceBytes.length || !token ? from : from + token[0].length;
+  const to = atEnd || !token ? from : from + token[0].length;
   view.dispatch({
     effects: setParseError.of({ from, to, message }),
     selection: { anchor: from },

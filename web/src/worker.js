@@ -15,7 +15,8 @@ const host = {
   output: (bytes) => post({ type: "output", bytes }, [bytes.buffer]),
   error: (bytes) => post({ type: "error", bytes }, [bytes.buffer]),
   clearOutput: () => post({ type: "clear" }),
-  parseError: (offset, line, column) => post({ type: "parseError", offset, line, column }),
+  parseError: (offset, line, column, atEnd) =>
+    post({ type: "parseError", offset, line, column, atEnd: Boolean(atEnd) }),
   progress: (steps) => post({ type: "progress", steps }),
   jump: (fromLine, label, toLine, comeFrom, count) =>
     post({ type: "jump", fromLine, label, toLine, comeFrom, count }),
