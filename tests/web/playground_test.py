@@ -16,6 +16,7 @@ import base64
 import functools
 import http.server
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -77,6 +78,12 @@ def start_browser():
     return driver
 
 
+def limit_memory():
+    # The page's programs have at most the module's 2 GB; the native ones get 4 GB of address
+    # space. (The browser itself cannot run under such a limit: it reserves far more for wasm.)
+    resource.setrlimit(resource.RLIMIT_AS, (4_000_000_000, 4_000_000_000))
+
+
 def native(program, stdin="", option=""):
     """tarn on the same program: (stdout bytes, stderr text, status)."""
     with tempfile.TemporaryDirectory() as work:
@@ -84,7 +91,8 @@ def native(program, stdin="", option=""):
         with open(path, "w", encoding="utf-8") as f:
             f.write(program)
         arguments = [ARGS.tarn] + ([option] if option else []) + [path]
-        done = subprocess.run(arguments, input=stdin.encode(), capture_output=True, timeout=120)
+        done = subprocess.run(arguments, input=stdin.encode(), capture_output=True, timeout=120,
+                              preexec_fn=limit_memory)
     return done.stdout, done.stderr.decode(), done.returncode
 
 
