@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Runs the whole-program workloads on tarn, CPython and GMP and prints their times side by side.
+"""Runs the whole-program workloads on tarn and its peers and prints their times side by side.
 
   run.py [--rounds R] [--only WORKLOAD] [--quick] [--tarn PATH]
 
-Each workload is a Tarn program in programs/ with a Python program of the same algorithm and,
-for the big-number workloads, a C program on GMP. The runner builds the C programs, runs the
-contestants alternately (tarn, CPython, GMP, tarn, ...) for R rounds, checks that every run of
-every contestant wrote the same bytes, and prints the median wall times, the ratios tarn/CPython
-and tarn/GMP, and each contestant's peak resident set size. --quick uses small sizes and one
+Each workload is a Tarn program in programs/ (or generated from there) with a Python program of
+the same algorithm, for the loop workloads a Lua program (run by Lua 5.4, and by LuaJIT with and
+without its compiler; a peer whose interpreter is missing is skipped) and, for the big-number
+workloads, a C program on GMP. The runner builds the C programs, runs the contestants
+alternately (tarn, CPython, Lua, ..., tarn, ...) for R rounds, checks that every run of every
+contestant wrote the same bytes, and prints the median wall times, the ratios of tarn's time to
+each peer's, and each contestant's peak resident set size. --quick uses small sizes and one
 round, and serves as a smoke test: it fails when an output differs or a program fails.
 """
 
@@ -27,8 +29,30 @@ DEFAULT_TARN = os.path.join(ROOT, "build", "release", "src", "driver", "tarn")
 
 # name: (source stem, whether generated, GMP peer, default n, quick n). The default sizes make
 # the CPython program take about one second; the COME FROM and large-source workloads are sized
-# for tarn instead, since their Python peers do only a sliver of the work.
+# for tarn instead, since their Python peers do only a sliver of the work. A workload has Lua
+# peers when <stem>.lua (and, for LuaJIT, <stem>.luajit.lua, else the same file) exists.
+# The loop workloads come in label-expression shapes (see programs/gen_loops.py).
 WORKLOADS = {
+    "count_sgn": ("count_sgn", True, False, 15000000, 10000),
+    "count_div": ("count_div", True, False, 15000000, 10000),
+    "count_flag": ("count_flag", True, False, 15000000, 10000),
+    "primes_sgn": ("primes_sgn", True, False, 300000, 2000),
+    "primes_div": ("primes_div", True, False, 300000, 2000),
+    "primes_flag": ("primes_flag", True, False, 300000, 2000),
+    "comefroms_const": ("comefroms_const", True, False, 70000, 100),
+    "comefroms_plusz": ("comefroms_plusz", True, False, 70000, 100),
+    "comefroms_sgnz": ("comefroms_sgnz", True, False, 70000, 100),
+    "nested_sgn": ("nested_sgn", True, False, 3000, 100),
+    "nested_div": ("nested_div", True, False, 3000, 100),
+    "nested_flag": ("nested_flag", True, False, 3000, 100),
+    "wide64_sgn": ("wide64_sgn", True, False, 5000000, 10000),
+    "wide64_div": ("wide64_div", True, False, 5000000, 10000),
+    "wide64_flag": ("wide64_flag", True, False, 5000000, 10000),
+    "wide100_sgn": ("wide100_sgn", True, False, 5000000, 10000),
+    "wide100_div": ("wide100_div", True, False, 5000000, 10000),
+    "wide100_flag": ("wide100_flag", True, False, 5000000, 10000),
+    "straight_100000": ("straight_100000", True, False, 0, 0),
+    "straight_1000000": ("straight_1000000", True, False, 0, 0),
     "pidigits": ("pidigits", False, True, 5000, 300),
     "count": ("count", False, False, 14000000, 10000),
     "factorial": ("factorial", False, True, 9000, 300),
@@ -43,6 +67,28 @@ WORKLOADS = {
 }
 # Labelled statements that one iteration of the COME FROM loop passes: its body and its back edge.
 COMEFROM_LABELLED_PER_ITERATION = 51
+# The two straight-line sources, in statements (a hundredth of each with --quick).
+STRAIGHT_SMALL = 100000
+STRAIGHT_LARGE = 1000000
+# The peers in the order of the table's columns.
+PEERS = ["cpython", "lua", "luajit-joff", "luajit", "gmp"]
+PEER_TITLES = {"cpython": "CPython", "lua": "Lua", "luajit-joff": "LuaJIT-joff",
+               "luajit": "LuaJIT", "gmp": "GMP"}
+
+
+def script_peers(folder, stem):
+    """The interpreted peers of a workload whose programs are in folder."""
+    peers = [("cpython", [sys.executable, os.path.join(folder, stem + ".py")])]
+    lua = os.path.join(folder, stem + ".lua")
+    luajit = os.path.join(folder, stem + ".luajit.lua")
+    if not os.path.exists(luajit):
+        luajit = lua
+    if os.path.exists(lua) and shutil.which("lua5.4"):
+        peers.append(("lua", ["lua5.4", lua]))
+    if os.path.exists(luajit) and shutil.which("luajit"):
+        peers.append(("luajit-joff", ["luajit", "-joff", luajit]))
+        peers.append(("luajit", ["luajit", luajit]))
+    return peers
 
 
 class Failure(Exception):
@@ -59,6 +105,13 @@ def generate(work, quick):
     for scale in (1, 10):
         subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_largesource.py"),
                         "--scale", str(scale), "--blocks", blocks, "--out", work], check=True)
+    subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_loops.py"), "--out", work],
+                   check=True)
+    for statements in (STRAIGHT_SMALL, STRAIGHT_LARGE):
+        subprocess.run([sys.executable, os.path.join(PROGRAMS, "gen_straight.py"),
+                        "--statements", str(statements // (100 if quick else 1)),
+                        "--name", f"straight_{statements}", "--out", work],
+                       check=True)
     with open(os.path.join(work, "hello.tn"), "w") as f:
         f.write('TELL "Hello, world!" NEXT\n')
 
@@ -163,15 +216,19 @@ def format_rss(value):
 
 
 def print_table(rows):
-    header = ["workload", "n", "tarn s", "CPython s", "GMP s", "tarn/CPython", "tarn/GMP",
-              "tarn MiB", "CPython MiB", "GMP MiB"]
+    present = [p for p in PEERS if any(p in result for _, _, result in rows)]
+    header = ["workload", "n", "tarn s"]
+    header += [PEER_TITLES[p] + " s" for p in present]
+    header += ["tarn/" + PEER_TITLES[p] for p in present]
+    header += ["tarn MiB"] + [PEER_TITLES[p] + " MiB" for p in present]
     cells = [header]
     for name, n, result in rows:
-        tarn, python, gmp = (result.get(k, (None, None)) for k in ("tarn", "cpython", "gmp"))
-        cells.append([name, str(n), format_seconds(tarn[0]), format_seconds(python[0]),
-                      format_seconds(gmp[0]), format_ratio(tarn[0], python[0]),
-                      format_ratio(tarn[0], gmp[0]), format_rss(tarn[1]), format_rss(python[1]),
-                      format_rss(gmp[1])])
+        tarn = result["tarn"]
+        peers = [result.get(p, (None, None)) for p in present]
+        cells.append([name, str(n), format_seconds(tarn[0])] +
+                     [format_seconds(peer[0]) for peer in peers] +
+                     [format_ratio(tarn[0], peer[0]) for peer in peers] +
+                     [format_rss(tarn[1])] + [format_rss(peer[1]) for peer in peers])
     widths = [max(len(row[i]) for row in cells) for i in range(len(header))]
     for row in cells:
         print("  ".join(c.ljust(w) if i == 0 else c.rjust(w)
@@ -199,8 +256,8 @@ def main():
                 stem, generated, has_gmp, default_n, quick_n = WORKLOADS[name]
                 n = quick_n if args.quick else default_n
                 folder = work if generated else PROGRAMS
-                contestants = [("tarn", [tarn, os.path.join(folder, stem + ".tn")]),
-                               ("cpython", [sys.executable, os.path.join(folder, stem + ".py")])]
+                contestants = [("tarn", [tarn, os.path.join(folder, stem + ".tn")])]
+                contestants += script_peers(folder, stem)
                 if has_gmp:
                     contestants.append(("gmp", [build_gmp_peer(stem, work)]))
                 print(f"running {name} (n = {n}) ...", file=sys.stderr)
@@ -248,6 +305,16 @@ def print_derived(rows):
         large = by_name["largesource_10"][1]
         print(f"largesource: 10x the source takes {large['tarn'][0] / small['tarn'][0]:.1f}x "
               f"the time in tarn, {large['cpython'][0] / small['cpython'][0]:.1f}x in CPython")
+    small_name, large_name = f"straight_{STRAIGHT_SMALL}", f"straight_{STRAIGHT_LARGE}"
+    if small_name in by_name and large_name in by_name:
+        small = by_name[small_name][1]
+        large = by_name[large_name][1]
+        # From the difference of the two sizes, so that the fixed part of a process drops out.
+        extra = STRAIGHT_LARGE - STRAIGHT_SMALL
+        for who in ["tarn"] + [p for p in PEERS if p in large]:
+            per_statement = (large[who][1] - small[who][1]) * 1024 / extra
+            print(f"straight: {who} {large[who][0] / small[who][0]:.1f}x the time for 10x the "
+                  f"source, {per_statement:.0f} bytes of peak memory a statement")
 
 
 if __name__ == "__main__":

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "bigint/exception.h"
-#include "interp/program.h"
+#include "frontend/parse_program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    tarn::Program program(text);
+    const auto program = tarn::parseProgram(text);
     // The statement texts are what error messages quote; they must be printable for any program.
-    for (const auto& statement : program.statements()) static_cast<void>(statement->toString());
+    for (const auto& statement : program->statements()) static_cast<void>(statement->toString());
   } catch (const tarn::Exception&) {
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "bigint/exception.h"
+#include "frontend/parse_program.h"
 #include "interp/io.h"
 #include "interp/program.h"
 #include "interp/run_observer.h"
@@ -74,12 +75,12 @@ class StepCounter final : public RunObserver {
 
 void run(std::string_view source, std::string_view input) {
   try {
-    Program program(source);
+    const auto program = parseProgram(source);
     MemoryIo io(input);
     StepCounter counter;
     MemoryCap::arm(largestAllocation, totalAllocation);
     try {
-      program.run(io, &counter);
+      program->run(io, &counter);
     } catch (const std::bad_alloc&) {
       // The driver reports this as "out of memory"; only the harness's limit may cause it here.
       if (!MemoryCap::refused()) throw;

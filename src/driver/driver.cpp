@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@
 #include "driver/standard_io.h"
 #include "driver/terminal_console.h"
 #include "driver/usage.h"
-#include "interp/program.h"
+#include "frontend/parse_program.h"
 
 namespace tarn {
 
@@ -65,13 +66,12 @@ int runSteps(std::span<const std::string_view> arguments, const ProcessStreams& 
     output.write(usage.data(), usage.size());
     return usageStatus;
   }
-  // The source outlives the program, which may keep views into it.
-  std::string source = readSourceFile(withDefaultExtension(invocation->fileName));
-  Program program(source);
+  const std::unique_ptr<Program> program =
+      parseProgram(readSourceFile(withDefaultExtension(invocation->fileName)));
   StandardIo io(streams.input, output, console, invocation->blankMode);
   // Only after parsing: a program with a syntax error never touches the screen.
   if (invocation->blankMode.kind == BlankMode::Kind::console) console.open();
-  program.run(io);
+  program->run(io);
   return successStatus;
 }
 

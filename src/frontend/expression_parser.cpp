@@ -3,9 +3,9 @@
 #include <cassert>
 
 #include "frontend/number_literal.h"
+#include "frontend/parse_exception.h"
 #include "frontend/parser.h"
 #include "interp/arithmetic_expression.h"
-#include "interp/exceptions.h"
 #include "interp/number_expression.h"
 #include "interp/program.h"
 #include "interp/sgn_expression.h"
@@ -24,14 +24,13 @@ std::uint32_t namedConstant(std::string_view word) noexcept {
 
 }  // namespace
 
-const Expression& Parser::parseExpression(std::size_t& cursor) {
+const Expression& Parser::parseExpression() {
   operands_.clear();
   operators_.clear();
   expressionVariables_.clear();
-  ++cursor;
   bool operandExpected = true;
   for (;;) {
-    const Token& token = tokens_[cursor];
+    const Token& token = peek(1);
     if (token.isEnd()) break;
     if (operandExpected) {
       switch (token.kind()) {
@@ -68,7 +67,7 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
           break;
         }
       }
-      ++cursor;
+      advance();
       continue;
     }
 
@@ -77,10 +76,10 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
     if (token.kind() != TokenKind::symbol && token.kind() != TokenKind::upperWord) break;
     const std::optional<Operator> op = Operator::tryMake(token.text(), false);
     if (!op) break;
-    if (op->kind() == Operator::bracket) {
+    if (op->kind() == Operator::Kind::bracket) {
       for (;;) {
         if (operators_.empty()) failAt(token, "Unopened close bracket");
-        if (operators_.back().kind() == Operator::bracket) {
+        if (operators_.back().kind() == Operator::Kind::bracket) {
           operators_.pop_back();
           break;
         }
@@ -93,16 +92,15 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
       operators_.push_back(*op);
       operandExpected = true;
     }
-    ++cursor;
+    advance();
   }
-  --cursor;
 
   if (operandExpected) {
     // The program ended where an operand was still required. The operator just before the gap
     // is the first one the final reduction would apply; an open bracket there is reported as
     // unterminated, anything else lacks its operand.
-    const Token& end = tokens_[cursor + 1];
-    if (!operators_.empty() && operators_.back().kind() == Operator::bracket) {
+    const Token& end = peek(1);
+    if (!operators_.empty() && operators_.back().kind() == Operator::Kind::bracket) {
       failAt(end, "Unterminated bracket");
     }
     failAt(end, "Expected operand, but found end of program");
@@ -110,8 +108,8 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
   while (!operators_.empty()) {
     // An open bracket still here was never closed; the token that ended the expression is
     // where its close bracket was due.
-    if (operators_.back().kind() == Operator::bracket)
-      failAt(tokens_[cursor + 1], "Unterminated bracket");
+    if (operators_.back().kind() == Operator::Kind::bracket)
+      failAt(peek(1), "Unterminated bracket");
     reduce();
   }
   assert(operands_.size() == 1 && "parser: one operand left after the final reduction");
@@ -121,14 +119,15 @@ const Expression& Parser::parseExpression(std::size_t& cursor) {
 void Parser::reduce() {
   const Operator op = operators_.back();
   operators_.pop_back();
-  if (op.kind() == Operator::bracket) throw ProgramParseException("Unterminated bracket");
-  if (op.kind() == Operator::sgn) {
+  assert(op.kind() != Operator::Kind::bracket && "parser: brackets are never reduced");
+  if (op.kind() == Operator::Kind::sgn) {
     operands_.back() = &program_.make<SgnExpression>(*operands_.back());
     return;
   }
   const Expression& right = *operands_.back();
   operands_.pop_back();
-  operands_.back() = &program_.make<ArithmeticExpression>(*operands_.back(), op, right);
+  operands_.back() =
+      &program_.make<ArithmeticExpression>(*operands_.back(), op.binaryOperation(), right);
 }
 
 }  // namespace tarn

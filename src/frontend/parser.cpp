@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "frontend/number_literal.h"
-#include "frontend/tokenizer.h"
+#include "frontend/parse_exception.h"
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
-#include "interp/exceptions.h"
 #include "interp/null_statement.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
@@ -32,8 +31,8 @@ std::string_view withoutLeadingZeros(std::string_view digits) noexcept {
 }  // namespace
 
 void Parser::failAt(const Token& token, std::string message) {
-  if (map_) map_->errorOffset = token.offsetIn(source_);
-  throw ProgramParseException(std::move(message));
+  if (map_) map_->errorOffset = token.offset();
+  throw ProgramParseException(std::move(message), token.offset());
 }
 
 void Parser::failFound(std::string_view prefix, const Token& token) {
@@ -44,39 +43,33 @@ void Parser::failFound(std::string_view prefix, const Token& token) {
 Int Parser::literalValue(const Token& token) {
   try {
     return numberLiteralValue(token.text());
-  } catch (const IntException&) {
-    if (map_) map_->errorOffset = token.offsetIn(source_);
-    throw;
+  } catch (const IntException& failure) {
+    failAt(token, failure.message());
   }
 }
 
-void Parser::parse(std::string_view text) {
-  try {
-    tokenize(text);
-  } catch (const ProgramParseException&) {
-    // The one failure of the tokenizer is a string left open: with no escapes and no closing
-    // quote after it, its opening quote is the last quote of the text.
-    if (map_) map_->errorOffset = source_.rfind('"');
-    throw;
+void Parser::advance() {
+  window_[0] = window_[1];
+  window_[1] = window_[2];
+  window_[2] = tokenizer_.next();
+}
+
+void Parser::parse() {
+  // The tokenizer's one error is reported before any other, wherever the string stands.
+  if (const std::size_t open = unterminatedStringOffset(source_); open != noUnterminatedString) {
+    failAt(Token(TokenKind::quoted, {}, open), "Unterminated string");
   }
+  for (int i = 0; i < 3; ++i) advance();
   parseStatements();
   program_.sortLabels();
 }
 
-void Parser::tokenize(std::string_view text) {
-  source_.assign(text);
-  tokens_ = tarn::tokenize(source_);
-  // Room for a label every eight tokens, so that a large program does not rehash the set of
-  // label spellings again and again while it is read.
-  labelDigits_.reserve(tokens_.size() / 8);
-}
-
-bool Parser::endsStatement(std::size_t cursor) const noexcept {
-  const Token& following = tokens_[cursor + 1];
+bool Parser::endsStatement() const noexcept {
+  const Token& following = peek(1);
   if (following.isEnd()) return true;
   // A number begins a statement only as the label of one; otherwise it is a TELL item or part
-  // of a comment. The end marker stops the list, so cursor + 2 is within it here.
-  if (following.kind() == TokenKind::number) return tokens_[cursor + 2].keywordIndex() >= 0;
+  // of a comment.
+  if (following.kind() == TokenKind::number) return peek(2).keywordIndex() >= 0;
   return following.keywordIndex() >= 0;
 }
 
@@ -102,36 +95,39 @@ void Parser::registerComeFrom(ComeFromStatement& comeFrom) {
 
 void Parser::parseStatements() {
   Statement* previous = nullptr;
-  std::size_t cursor = 0;
-  while (!tokens_[cursor].isEnd()) {
-    if (map_) map_->statementOffsets.push_back(tokens_[cursor].offsetIn(source_));
+  while (!current().isEnd()) {
+    const std::size_t begin = current().offset();
+    std::string_view comment;
     std::optional<Int> label;
-    if (tokens_[cursor].kind() == TokenKind::number) {
-      const Token& labelToken = tokens_[cursor];
-      const std::string_view digits = labelToken.text();
+    if (current().kind() == TokenKind::number) {
+      const Token labelToken = current();
       Int value = literalValue(labelToken);
-      ++cursor;
-      if (!labelDigits_.insert(withoutLeadingZeros(digits)).second) {
+      advance();
+      // The digits view the caller's source, which outlives the parse.
+      if (!labelDigits_.insert(withoutLeadingZeros(labelToken.text())).second) {
         failAt(labelToken, "Duplicate label " + value.toString());
       }
       program_.addLabel(value);
       label = std::move(value);
     }
 
-    const Token& keyword = tokens_[cursor];
+    const Token keyword = current();
     Statement* statement = nullptr;
     switch (keyword.keywordIndex()) {
       case noteKeyword:
         // The first token after NOTE belongs to the comment whatever it is, so NOTE TELL x is a
         // single NOTE. A NOTE that ends the program has an empty comment.
-        if (!tokens_[cursor + 1].isEnd()) {
-          ++cursor;
-          while (!endsStatement(cursor)) ++cursor;
+        if (!peek(1).isEnd()) {
+          advance();
+          const std::size_t from = current().offset();
+          while (!endsStatement()) advance();
+          comment = source_.substr(from, current().end() - from);
         }
         statement = &program_.addStatement<NullStatement>(previous, std::move(label));
         break;
       case askKeyword: {
-        const Token& name = tokens_[++cursor];
+        advance();
+        const Token& name = current();
         if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
         statement = &program_.addStatement<AskStatement>(previous, std::move(label),
                                                          variableNamed(name.text()));
@@ -139,19 +135,21 @@ void Parser::parseStatements() {
       }
       case callKeyword: {
         // The expression, and the variables it names, come before the receiving variable.
-        const Expression& expression = parseExpression(cursor);
-        const Token& name = tokens_[++cursor];
+        const Expression& expression = parseExpression();
+        advance();
+        const Token& name = current();
         if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
         statement = &program_.addStatement<CallStatement>(previous, std::move(label), expression,
                                                           variableNamed(name.text()));
         break;
       }
       case comeKeyword: {
-        const Token& from = tokens_[++cursor];
+        advance();
+        const Token& from = current();
         if (from.kind() != TokenKind::upperWord || from.text() != "FROM") {
           failFound("Expected FROM, but found ", from);
         }
-        const Expression& labelExpression = parseExpression(cursor);
+        const Expression& labelExpression = parseExpression();
         auto& comeFrom = program_.addStatement<ComeFromStatement>(
             program_, previous, std::move(label), labelExpression);
         program_.addComeFrom(comeFrom);
@@ -162,8 +160,8 @@ void Parser::parseStatements() {
       case tellKeyword: {
         std::vector<const Expression*> items;
         do {
-          items.push_back(&parseExpression(cursor));
-        } while (!endsStatement(cursor));
+          items.push_back(&parseExpression());
+        } while (!endsStatement());
         statement =
             &program_.addStatement<TellStatement>(previous, std::move(label), std::move(items));
         break;
@@ -171,8 +169,13 @@ void Parser::parseStatements() {
       default:
         failFound("Expected statement keyword, but found ", keyword);
     }
+    if (map_) {
+      map_->statementOffsets.push_back(begin);
+      map_->statementEnds.push_back(current().end());
+      map_->comments.push_back(comment);
+    }
     previous = statement;
-    ++cursor;
+    advance();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The parser that fills a Program from Tarn source text.
+// The parser that fills a Program from Tarn source text (internal to the front end; callers use
+// parseProgram).
 //
 // Tarn has no statement terminator: a statement is an optional number label, a keyword and the
 // operands its form needs, and NOTE and TELL run on until the next token that begins a statement
@@ -9,9 +10,9 @@
 // expression ends at the first token that cannot continue it, which is how the items of a TELL
 // follow one another with nothing between them.
 //
-// A Parser fills one Program once and is then discarded. The first error ends the parse with a
-// ProgramParseException (or the IntException of a number literal); the Program is then unusable.
-// Given a SourceMap, the parser also records where each statement and the error stand.
+// Tokens are read one at a time with two tokens of lookahead, so the parser's own memory does
+// not grow with the source. A Parser fills one Program once and is then discarded. The first
+// error ends the parse with a ProgramParseException; the Program is then unusable.
 
 #include <cstddef>
 #include <string>
@@ -21,9 +22,10 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "frontend/operator.h"
 #include "frontend/source_map.h"
 #include "frontend/token.h"
-#include "interp/operator.h"
+#include "frontend/tokenizer.h"
 
 namespace tarn {
 
@@ -34,28 +36,13 @@ class Variable;
 
 class Parser {
  public:
-  explicit Parser(Program& program, SourceMap* map = nullptr) noexcept
-      : program_(program), map_(map) {}
+  Parser(std::string_view source, Program& program, SourceMap* map) noexcept
+      : source_(source), program_(program), map_(map), tokenizer_(source) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
-  // Tokenizes the text, parses every statement into the program and sorts its labels.
-  void parse(std::string_view text);
-  // Keeps a copy of the text, which the tokens view, and splits it into tokens.
-  void tokenize(std::string_view text);
-  // Builds every statement of the token list, in source order.
-  void parseStatements();
-  // Whether the statement holding the token at `cursor` ends after it: the next token is the end
-  // of the program or a keyword, or a number followed by a keyword (the next statement's label).
-  bool endsStatement(std::size_t cursor) const noexcept;
-  // Parses the longest expression that starts after `cursor` and leaves `cursor` on its last
-  // token. Nodes are owned by the program.
-  const Expression& parseExpression(std::size_t& cursor);
-  // The one Variable of the program with that name, created on first use.
-  Variable& variableNamed(std::string_view name);
-
-  // The tokens, ending with the end marker.
-  const std::vector<Token>& tokens() const noexcept { return tokens_; }
+  // Parses every statement into the program and sorts its labels.
+  void parse();
 
  private:
   struct VariableEntry {
@@ -65,23 +52,36 @@ class Parser {
     std::size_t lastComeFrom;
   };
 
-  // The table entry for the name, with its Variable created on first use.
+  // The token being looked at, and the two after it.
+  const Token& current() const noexcept { return window_[0]; }
+  const Token& peek(std::size_t ahead) const noexcept { return window_[ahead]; }
+  void advance();
+  void parseStatements();
+  // Whether the statement holding the current token ends after it: the next token is the end
+  // of the program or a keyword, or a number followed by a keyword (the next statement's label).
+  bool endsStatement() const noexcept;
+  // Parses the longest expression that starts after the current token and leaves its last
+  // token current. Nodes are owned by the program.
+  const Expression& parseExpression();
+  // Applies the operator on top of `operators_` to the top of `operands_`.
+  void reduce();
+  // The one Variable of the program with that name, created on first use.
+  Variable& variableNamed(std::string_view name);
   VariableEntry& entryNamed(std::string_view name);
-  // Throws ProgramParseException(message), first noting in the map that it is about `token`.
+  // Registers the COME FROM just built with each variable its label expression names.
+  void registerComeFrom(ComeFromStatement& comeFrom);
+  // Throws ProgramParseException(message) about `token`, noting its offset in the map.
   [[noreturn]] void failAt(const Token& token, std::string message);
   // The "..., but found <token>" failure; the end marker has no text, so it is named in words.
   [[noreturn]] void failFound(std::string_view prefix, const Token& token);
-  // The value of a number token; a failing literal (a leading zero) is noted in the map.
+  // The value of a number token; a failing literal (a leading zero) fails the parse there.
   Int literalValue(const Token& token);
-  // Applies the operator on top of `operators_` to the top of `operands_`.
-  void reduce();
-  // Registers the COME FROM just built with each variable its label expression names.
-  void registerComeFrom(ComeFromStatement& comeFrom);
 
+  std::string_view source_;
   Program& program_;
   SourceMap* map_;  // null unless positions are wanted
-  std::string source_;
-  std::vector<Token> tokens_;
+  Tokenizer tokenizer_;
+  Token window_[3];
   std::unordered_map<std::string_view, VariableEntry> variableTable_;
   std::vector<const Expression*> operands_;
   std::vector<Operator> operators_;

@@ -2,9 +2,9 @@
 
 // One lexical token of Tarn source text.
 //
-// A token is a kind and a text. The text of a quoted string is the bytes between its quotes; for
-// every other kind it is the token's bytes as they stand in the source. Token does not own its
-// text: it views the source buffer, which the parser keeps alive for as long as its tokens.
+// A token is a kind, a text and the offset where it begins. The text of a quoted string is the
+// bytes between its quotes; for every other kind it is the token's bytes as they stand in the
+// source. A token does not own its text: it views the source, which must outlive it.
 
 #include <array>
 #include <cstddef>
@@ -31,20 +31,20 @@ inline constexpr std::array<std::string_view, 5> statementKeywords{"ASK", "CALL"
 
 class Token {
  public:
-  // The end marker that follows the last token of every token list.
-  constexpr Token() noexcept = default;
-  constexpr Token(TokenKind kind, std::string_view text) noexcept : kind_(kind), text_(text) {}
+  // The end marker of a source of `size` bytes.
+  constexpr explicit Token(std::size_t size = 0) noexcept : offset_(size) {}
+  constexpr Token(TokenKind kind, std::string_view text, std::size_t offset = 0) noexcept
+      : kind_(kind), text_(text), offset_(offset) {}
 
   TokenKind kind() const noexcept { return kind_; }
   std::string_view text() const noexcept { return text_; }
   bool isEnd() const noexcept { return kind_ == TokenKind::none; }
-  // Where the token begins in `source`, the text it views: the offset of its first byte (of the
-  // opening quote for a string), or source.size() for the end marker. Derived from the view, so
-  // tokens carry no position of their own.
-  std::size_t offsetIn(std::string_view source) const noexcept {
-    if (isEnd()) return source.size();
-    const auto start = static_cast<std::size_t>(text_.data() - source.data());
-    return kind_ == TokenKind::quoted ? start - 1 : start;
+  // Where the token begins in its source: its first byte (the opening quote for a string), or
+  // the source's size for the end marker.
+  std::size_t offset() const noexcept { return offset_; }
+  // One past its last byte (the closing quote for a string).
+  std::size_t end() const noexcept {
+    return offset_ + text_.size() + (kind_ == TokenKind::quoted ? 2 : 0);
   }
 
   // 0 to 4 for an upperWord spelled exactly as a statement keyword, -1 for anything else.
@@ -57,6 +57,7 @@ class Token {
  private:
   TokenKind kind_ = TokenKind::none;
   std::string_view text_;
+  std::size_t offset_;
 };
 
 }  // namespace tarn

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "interp/binary_operation.h"
 #include "interp/expression.h"
-#include "interp/operator.h"
 
 namespace tarn {
 
@@ -9,17 +9,17 @@ namespace tarn {
 // // and MOD round the quotient toward minus infinity. The operands are not owned (see Program).
 class ArithmeticExpression final : public Expression {
  public:
-  // `op` is one of the binary kinds (plus, minus, times, floorDivide, modulo).
-  ArithmeticExpression(const Expression& left, Operator op, const Expression& right) noexcept
-      : Expression(Node::arithmetic), left_(&left), operator_(op), right_(&right) {}
+  ArithmeticExpression(const Expression& left, BinaryOperation operation,
+                       const Expression& right) noexcept
+      : Expression(Node::arithmetic), left_(&left), operation_(operation), right_(&right) {}
 
   const Expression& left() const noexcept { return *left_; }
-  const Operator& op() const noexcept { return operator_; }
+  BinaryOperation operation() const noexcept { return operation_; }
   const Expression& right() const noexcept { return *right_; }
 
  private:
   const Expression* left_;
-  Operator operator_;
+  BinaryOperation operation_;
   const Expression* right_;
 };
 

@@ -16,19 +16,20 @@ namespace tarn {
 
 namespace {
 
-Code::Op opOf(const Operator& op) noexcept {
-  switch (op.kind()) {
-    case Operator::plus:
+Code::Op opOf(BinaryOperation operation) noexcept {
+  switch (operation) {
+    case BinaryOperation::add:
       return Code::Op::add;
-    case Operator::minus:
+    case BinaryOperation::subtract:
       return Code::Op::subtract;
-    case Operator::times:
+    case BinaryOperation::multiply:
       return Code::Op::multiply;
-    case Operator::floorDivide:
+    case BinaryOperation::floorDivide:
       return Code::Op::floorDivide;
-    default:
-      return Code::Op::modulo;
+    case BinaryOperation::modulo:
+      break;
   }
+  return Code::Op::modulo;
 }
 
 // Every value from -2^32 to 2^32 - 1 is held inline in two digits; those are the small values
@@ -232,7 +233,7 @@ Code::Code(const Expression& root) {
         break;
       case Expression::Node::arithmetic: {
         const auto& arithmetic = static_cast<const ArithmeticExpression&>(*visit.node);
-        Op op = opOf(arithmetic.op());
+        Op op = opOf(arithmetic.operation());
         if (!visit.expanded) {
           pending.push_back({visit.node, true});
           const Expression& first = leftFirst(op) ? arithmetic.left() : arithmetic.right();

@@ -18,6 +18,15 @@ std::string ComeFromStatement::bodyText() const {
 }
 
 void ComeFromStatement::validate() {
+  try {
+    check();
+  } catch (...) {
+    program_->failedComeFrom_ = this;
+    throw;
+  }
+}
+
+void ComeFromStatement::check() {
   std::int64_t small;
   if (code_.evaluateSmall(small)) [[likely]] {
     std::int32_t index = program_->findSmallLabel(small);

@@ -26,12 +26,14 @@ class ComeFromStatement final : public NullStatement {
   // Checks that the label expression names a label of the program: returns quietly when it
   // reads a variable without a value, throws ProgramRuntimeException "No statement with label
   // <value>" when the value is no label. Also records the label it names for the run loop.
-  virtual void validate();
+  void validate();
 
   const Code& code() const noexcept { return code_; }
 
  private:
   friend class Program;
+
+  void check();
 
   Program* program_;
   const Expression* labelExpression_;

@@ -7,12 +7,6 @@
 
 namespace tarn {
 
-// A syntax error in the source; raised by the front end and by Operator's constructor.
-class ProgramParseException : public Exception {
- public:
-  using Exception::Exception;
-};
-
 // A failure while the program runs (label checks, COME FROM dispatch, output).
 class ProgramRuntimeException : public Exception {
  public:

@@ -69,7 +69,7 @@ std::string Expression::toString() const {
         pending.push_back({nullptr, ")"});
         pending.push_back({&arithmetic.right(), {}});
         pending.push_back({nullptr, " "});
-        pending.push_back({nullptr, arithmetic.op().symbol()});
+        pending.push_back({nullptr, symbolOf(arithmetic.operation())});
         pending.push_back({nullptr, " "});
         pending.push_back({&arithmetic.left(), {}});
         break;

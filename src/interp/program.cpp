@@ -129,7 +129,13 @@ void Program::throwDuplicate(const Int& label) {
 //    statement, as the scan would.
 void Program::run(ProgramIo& io, RunObserver* observer) {
   prepareRun();
-  for (ComeFromStatement* comeFrom : comeFroms_) comeFrom->validate();
+  failedComeFrom_ = nullptr;
+  try {
+    for (ComeFromStatement* comeFrom : comeFroms_) comeFrom->validate();
+  } catch (const Exception& failure) {
+    if (observer != nullptr) observer->runFailed(nullptr, failedComeFrom_, failure);
+    throw;
+  }
   if (observer != nullptr) {
     perform<true>(io, observer);
   } else {
@@ -142,19 +148,15 @@ void Program::perform(ProgramIo& io, RunObserver* observer) {
   ExecutionContext context(io);
   Statement* current = statements_.empty() ? nullptr : statements_.front().get();
   while (current != nullptr) {
-    switch (current->kind_) {
-      case Statement::Kind::note:
-      case Statement::Kind::comeFrom:
-        break;
-      case Statement::Kind::ask:
-        static_cast<AskStatement*>(current)->execute(context);
-        break;
-      case Statement::Kind::tell:
-        static_cast<TellStatement*>(current)->execute(context);
-        break;
-      case Statement::Kind::call:
-        static_cast<CallStatement*>(current)->execute(context);
-        break;
+    if constexpr (observed) {
+      try {
+        execute(*current, context);
+      } catch (const Exception& failure) {
+        observer->runFailed(current, failedComeFrom_, failure);
+        throw;
+      }
+    } else {
+      execute(*current, context);
     }
     if constexpr (observed) observer->statementPerformed(*current);
     if (current->labelIndex_ < 0) {
@@ -168,9 +170,45 @@ void Program::perform(ProgramIo& io, RunObserver* observer) {
       if constexpr (observed) observer->comeFromTaken(*current, *named.front());
       current = named.front();
     } else {
+      if constexpr (observed) {
+        try {
+          throwDuplicate(*current->label_);
+        } catch (const Exception& failure) {
+          observer->runFailed(current, secondInSourceOrder(named), failure);
+          throw;
+        }
+      }
       throwDuplicate(*current->label_);
     }
   }
+}
+
+void Program::execute(Statement& statement, ExecutionContext& context) {
+  switch (statement.kind_) {
+    case Statement::Kind::note:
+    case Statement::Kind::comeFrom:
+      break;
+    case Statement::Kind::ask:
+      static_cast<AskStatement&>(statement).execute(context);
+      break;
+    case Statement::Kind::tell:
+      static_cast<TellStatement&>(statement).execute(context);
+      break;
+    case Statement::Kind::call:
+      static_cast<CallStatement&>(statement).execute(context);
+      break;
+  }
+}
+
+const ComeFromStatement* Program::secondInSourceOrder(
+    const std::vector<ComeFromStatement*>& named) const {
+  bool seenOne = false;
+  for (const ComeFromStatement* comeFrom : comeFroms_) {
+    if (std::find(named.begin(), named.end(), comeFrom) == named.end()) continue;
+    if (seenOne) return comeFrom;
+    seenOne = true;
+  }
+  return nullptr;
 }
 
 }  // namespace tarn

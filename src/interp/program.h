@@ -7,7 +7,7 @@
 //   Program program;
 //   Variable& x = program.addVariable("x");
 //   auto& ten = program.make<NumberExpression>(Int(10));
-//   auto& sum = program.make<ArithmeticExpression>(x, Operator("+", false), ten);
+//   auto& sum = program.make<ArithmeticExpression>(x, BinaryOperation::add, ten);
 //   auto& call = program.addStatement<CallStatement>(nullptr, std::nullopt, sum, x);
 //   auto& tell = program.addStatement<TellStatement>(&call, Int(10), std::vector<const
 //   Expression*>{&x}); program.addLabel(Int(10)); auto& back =
@@ -41,14 +41,12 @@
 namespace tarn {
 
 class ComeFromStatement;
+class ExecutionContext;
 
 class Program {
  public:
   // An empty program, to be filled by the front end or by tests that build programs in memory.
   Program();
-  // Parses the whole source text (bytes). Defined by the front end, which sits above this
-  // library; throws ProgramParseException or IntException on a syntax error.
-  explicit Program(std::string_view source);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   ~Program();
@@ -120,6 +118,8 @@ class Program {
   template <bool observed>
   void perform(ProgramIo& io, RunObserver* observer);
   [[noreturn]] static void throwDuplicate(const Int& label);
+  static void execute(Statement& statement, ExecutionContext& context);
+  const ComeFromStatement* secondInSourceOrder(const std::vector<ComeFromStatement*>& named) const;
 
   std::vector<std::unique_ptr<Statement>> statements_;
   std::vector<std::unique_ptr<Variable>> variables_;
@@ -137,6 +137,8 @@ class Program {
   // For each label (by index in labels_), the COME FROM statements whose label expression
   // currently has that value. See run() for why this replaces evaluating them all.
   std::vector<std::vector<ComeFromStatement*>> namedBy_;
+  // The COME FROM whose label expression raised the failure now propagating, if one did.
+  const ComeFromStatement* failedComeFrom_ = nullptr;
 };
 
 }  // namespace tarn

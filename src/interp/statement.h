@@ -9,6 +9,7 @@
 namespace tarn {
 
 class ExecutionContext;
+class Variable;
 
 // A statement: an optional label, the statement that follows it in source order, and what it
 // does when performed. Statements do not change once the program is built, apart from `next`,
@@ -23,7 +24,10 @@ class Statement {
   virtual ~Statement() = default;
 
   Kind kind() const noexcept { return kind_; }
-  const std::optional<Int>& label() const noexcept { return label_; }
+  // The label, or null for a statement without one.
+  const Int* label() const noexcept { return label_ ? &*label_ : nullptr; }
+  // The variable a CALL or ASK assigns; null for the other statements.
+  const Variable* assignedVariable() const noexcept;
   Statement* next() const noexcept { return next_; }
 
   // "label body" when labelled, the body text alone otherwise.

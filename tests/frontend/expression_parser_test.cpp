@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/parse_program.h"
 #include "interp/number_expression.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
@@ -52,20 +53,20 @@ TEST(ExpressionParserTest, PrecedenceAndGrouping) {
       {"18446744073709551616", "18446744073709551616"},
   };
   for (const auto& c : cases) {
-    const Program program("TELL " + c.expression);
-    EXPECT_EQ(onlyItem(program).toString(), c.text) << c.expression;
+    const auto program = parseProgram("TELL " + c.expression);
+    EXPECT_EQ(onlyItem(*program).toString(), c.text) << c.expression;
   }
 }
 
 TEST(ExpressionParserTest, BracketsAddNoNode) {
-  const Program program("TELL ((x))");
-  ASSERT_EQ(program.variables().size(), 1u);
-  EXPECT_EQ(&onlyItem(program), program.variables()[0].get());
+  const auto program = parseProgram("TELL ((x))");
+  ASSERT_EQ(program->variables().size(), 1u);
+  EXPECT_EQ(&onlyItem(*program), program->variables()[0].get());
 }
 
 TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
-  const Program program("TELL BLANK NEXT QUOTE \"Hi\" 42");
-  const auto& tell = static_cast<const TellStatement&>(*program.statements().at(0));
+  const auto program = parseProgram("TELL BLANK NEXT QUOTE \"Hi\" 42");
+  const auto& tell = static_cast<const TellStatement&>(*program->statements().at(0));
   const char* expected[] = {"12", "10", "34", "26952", "42"};
   ASSERT_EQ(tell.items().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -74,15 +75,15 @@ TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
               expected[i]);
   }
   // Each occurrence of a constant is its own node.
-  const Program twice("TELL NEXT NEXT");
-  const auto& items = static_cast<const TellStatement&>(*twice.statements().at(0)).items();
+  const auto twice = parseProgram("TELL NEXT NEXT");
+  const auto& items = static_cast<const TellStatement&>(*twice->statements().at(0)).items();
   EXPECT_NE(items.at(0), items.at(1));
 }
 
 TEST(ExpressionParserTest, EvaluatesAsParsed) {
   // Grouping seen through values as well as text: left grouping and floor division.
-  const Program program("TELL 100 - 10 - 1 (0 - 7) // 2 (0 - 7) MOD 2 2 * 3 MOD 4");
-  const auto& items = static_cast<const TellStatement&>(*program.statements().at(0)).items();
+  const auto program = parseProgram("TELL 100 - 10 - 1 (0 - 7) // 2 (0 - 7) MOD 2 2 * 3 MOD 4");
+  const auto& items = static_cast<const TellStatement&>(*program->statements().at(0)).items();
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0]->evaluate().toString(), "89");
   EXPECT_EQ(items[1]->evaluate().toString(), "-4");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bigint/exception.h"
-#include "interp/exceptions.h"
+#include "frontend/parse_program.h"
 #include "interp/program.h"
 
 namespace tarn {
@@ -20,7 +20,7 @@ struct ErrorCase {
 template <class E>
 std::string failureOf(const std::string& source) {
   try {
-    const Program program(source);
+    const auto program = parseProgram(source);
   } catch (const E& e) {
     return e.message();
   }
@@ -103,7 +103,7 @@ TEST(ParseErrorTest, SyntaxErrors) {
   }
 }
 
-TEST(ParseErrorTest, NumberConversionFailuresPassThrough) {
+TEST(ParseErrorTest, NumberConversionFailuresKeepTheirMessage) {
   const ErrorCase cases[] = {
       {"007 NOTE", "Leading zero not permitted if radix unspecified"},
       {"TELL 1 + 007", "Leading zero not permitted if radix unspecified"},
@@ -112,7 +112,7 @@ TEST(ParseErrorTest, NumberConversionFailuresPassThrough) {
       {"7 NOTE a 007 NOTE", "Leading zero not permitted if radix unspecified"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failureOf<IntException>(c.source), c.message) << "source: " << c.source;
+    EXPECT_EQ(failureOf<ProgramParseException>(c.source), c.message) << "source: " << c.source;
   }
 }
 

@@ -1,10 +1,9 @@
-#include "frontend/parser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "frontend/parse_program.h"
 #include "frontend/program_text.h"
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
@@ -62,14 +61,14 @@ TEST(ParserTest, StatementBoundaries) {
       {"4294967296 NOTE", {"4294967296 NOTE."}},
   };
   for (const auto& c : cases) {
-    const Program program(c.source);
-    EXPECT_EQ(statementTexts(program), c.statements) << "source: " << c.source;
+    const auto program = parseProgram(c.source);
+    EXPECT_EQ(statementTexts(*program), c.statements) << "source: " << c.source;
   }
 }
 
 TEST(ParserTest, NextLinksFollowSourceOrder) {
-  const Program program("NOTE a TELL 1 ASK x CALL 2 y COME FROM 3 NOTE");
-  const auto& statements = program.statements();
+  const auto program = parseProgram("NOTE a TELL 1 ASK x CALL 2 y COME FROM 3 NOTE");
+  const auto& statements = program->statements();
   ASSERT_EQ(statements.size(), 6u);
   for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
     EXPECT_EQ(statements[i]->next(), statements[i + 1].get()) << "statement " << i;
@@ -84,24 +83,25 @@ TEST(ParserTest, NextLinksFollowSourceOrder) {
 }
 
 TEST(ParserTest, LabelsAreSortedWhileStatementsKeepSourceOrder) {
-  const Program program("30 NOTE a 10 TELL 1 NOTE b 4294967296 NOTE c 20 ASK x 05 NOTE");
-  EXPECT_EQ(labelTexts(program), (std::vector<std::string>{"5", "10", "20", "30", "4294967296"}));
-  EXPECT_EQ(statementTexts(program),
+  const auto program =
+      parseProgram("30 NOTE a 10 TELL 1 NOTE b 4294967296 NOTE c 20 ASK x 05 NOTE");
+  EXPECT_EQ(labelTexts(*program), (std::vector<std::string>{"5", "10", "20", "30", "4294967296"}));
+  EXPECT_EQ(statementTexts(*program),
             (std::vector<std::string>{"30 NOTE.", "10 TELL 1", "NOTE.", "4294967296 NOTE.",
                                       "20 ASK x", "5 NOTE."}));
 }
 
 TEST(ParserTest, OneVariablePerNameInOrderOfFirstUse) {
   // The CALL's expression names its variables before the receiving one.
-  const Program program("TELL b CALL c + a b ASK d TELL a b c d");
-  const auto& variables = program.variables();
+  const auto program = parseProgram("TELL b CALL c + a b ASK d TELL a b c d");
+  const auto& variables = program->variables();
   ASSERT_EQ(variables.size(), 4u);
   EXPECT_EQ(variables[0]->name(), "b");
   EXPECT_EQ(variables[1]->name(), "c");
   EXPECT_EQ(variables[2]->name(), "a");
   EXPECT_EQ(variables[3]->name(), "d");
 
-  const auto& statements = program.statements();
+  const auto& statements = program->statements();
   const auto& firstTell = static_cast<const TellStatement&>(*statements[0]);
   const auto& call = static_cast<const CallStatement&>(*statements[1]);
   const auto& ask = static_cast<const AskStatement&>(*statements[2]);
@@ -117,18 +117,18 @@ TEST(ParserTest, OneVariablePerNameInOrderOfFirstUse) {
 }
 
 TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
-  const Program program(
+  const auto program = parseProgram(
       "COME FROM x + x COME FROM y NOTE z CALL 1 z COME FROM SGN (y * (x - x)) COME FROM 7");
-  const auto& comeFroms = program.comeFroms();
+  const auto& comeFroms = program->comeFroms();
   ASSERT_EQ(comeFroms.size(), 4u);
-  const auto& statements = program.statements();
+  const auto& statements = program->statements();
   EXPECT_EQ(comeFroms[0], statements[0].get());
   EXPECT_EQ(comeFroms[1], statements[1].get());
   EXPECT_EQ(comeFroms[2], statements[4].get());
   EXPECT_EQ(comeFroms[3], statements[5].get());
   EXPECT_EQ(comeFroms[2]->labelExpression().toString(), "SGN((y * (x - x)))");
 
-  const auto& variables = program.variables();
+  const auto& variables = program->variables();
   ASSERT_EQ(variables.size(), 3u);
   EXPECT_EQ(variables[0]->comeFroms(),
             (std::vector<ComeFromStatement*>{comeFroms[0], comeFroms[2]}));
@@ -138,35 +138,24 @@ TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
   for (const auto& variable : variables) EXPECT_FALSE(variable->hasValue());
 }
 
-TEST(ParserTest, EndsStatementAtKeywordsAndLabels) {
-  Program program;
-  Parser parser(program);
-  parser.tokenize("TELL x 5 y 5 TELL x FROM 6");
-  // Cursor positions: TELL0 x1 5(2) y3 5(4) TELL5 x6 FROM7 6(8) end9
-  const bool expected[] = {false, false, false, true, true, false, false, false, true};
-  for (std::size_t cursor = 0; cursor < std::size(expected); ++cursor) {
-    EXPECT_EQ(parser.endsStatement(cursor), expected[cursor]) << "cursor " << cursor;
+TEST(ParserTest, ItemsAndStatementsEndWhereTheNextOneBegins) {
+  // A number followed by a keyword is the next statement's label, otherwise another item; an
+  // expression ends at its last token, and the next item starts right after it.
+  const BoundaryCase cases[] = {
+      {"TELL x 5 y 5 TELL x 6", {"TELL x 5 y", "5 TELL x 6"}},
+      {"TELL (a + 1) * 2 b", {"TELL ((a + 1) * 2) b"}},
+      {"TELL 1 2 NOTE 3 4 5 TELL 6", {"TELL 1", "2 NOTE.", "5 TELL 6"}},
+  };
+  for (const BoundaryCase& c : cases) {
+    EXPECT_EQ(statementTexts(*parseProgram(c.source)), c.statements) << "source: " << c.source;
   }
-}
-
-TEST(ParserTest, ParseExpressionLeavesTheCursorOnItsLastToken) {
-  Program program;
-  Parser parser(program);
-  parser.tokenize("TELL (a + 1) * 2 b");
-  std::size_t cursor = 0;
-  const Expression& first = parser.parseExpression(cursor);
-  EXPECT_EQ(first.toString(), "((a + 1) * 2)");
-  EXPECT_EQ(parser.tokens()[cursor].text(), "2");
-  const Expression& second = parser.parseExpression(cursor);
-  EXPECT_EQ(&second, &parser.variableNamed("b"));
-  EXPECT_TRUE(parser.tokens()[cursor + 1].isEnd());
 }
 
 TEST(ParserTest, LabelsBeyondAnyMachineIntegerAndSmallOnesFindTheirStatements) {
   // Statements find their label's index through the small-label table when the label fits a
   // machine integer and by search otherwise; both kinds in one program must land on the right
   // COME FROM (a wrong index takes another jump or none).
-  Program program(
+  const auto program = parseProgram(
       "CALL 1 k\n"
       "18446744073709551623 TELL \"a\" NEXT\n"
       "TELL \"skipped\" NEXT\n"
@@ -178,7 +167,7 @@ TEST(ParserTest, LabelsBeyondAnyMachineIntegerAndSmallOnesFindTheirStatements) {
       "TELL \"skipped\" NEXT\n"
       "COME FROM 100000000000000000000000\n");
   test::MemoryIo io;
-  program.run(io);
+  program->run(io);
   EXPECT_EQ(io.output, "a\nb\nc\n");
 }
 

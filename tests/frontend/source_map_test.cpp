@@ -7,7 +7,6 @@
 #include "bigint/exception.h"
 #include "frontend/parse_program.h"
 #include "frontend/source_map.h"
-#include "interp/exceptions.h"
 #include "interp/program.h"
 
 namespace tarn {
@@ -40,25 +39,34 @@ TEST(SourceMapTest, EachStatementStartsAtItsLabelOrKeyword) {
   }
 }
 
-TEST(SourceMapTest, ParsedProgramMatchesTheConstructor) {
+TEST(SourceMapTest, MappedAndUnmappedParsesAgree) {
   const std::string source = "10 CALL 1 i\nTELL i NEXT\nCOME FROM 10 + SGN(i - 3)\n";
   SourceMap map;
   const auto mapped = parseProgram(source, &map);
-  const auto unmapped = parseProgram(source, nullptr);
-  const Program constructed(source);
+  const auto unmapped = parseProgram(source);
   ASSERT_EQ(mapped->statements().size(), map.statementOffsets.size());
-  ASSERT_EQ(mapped->statements().size(), constructed.statements().size());
-  ASSERT_EQ(unmapped->statements().size(), constructed.statements().size());
-  for (std::size_t i = 0; i < constructed.statements().size(); ++i) {
-    EXPECT_EQ(mapped->statements()[i]->toString(), constructed.statements()[i]->toString());
-    EXPECT_EQ(unmapped->statements()[i]->toString(), constructed.statements()[i]->toString());
+  ASSERT_EQ(mapped->statements().size(), unmapped->statements().size());
+  for (std::size_t i = 0; i < unmapped->statements().size(); ++i) {
+    EXPECT_EQ(mapped->statements()[i]->toString(), unmapped->statements()[i]->toString());
   }
   EXPECT_EQ(map.statementOffsets, (std::vector<std::size_t>{0, 12, 24}));
 }
 
+// Each statement ends after its last token, a closing quote included; a NOTE's comment runs
+// from its first token to its last.
+TEST(SourceMapTest, StatementEndsAndComments) {
+  // A NOTE runs on to the next statement's label, so "5" begins the TELL.
+  const std::string source = "10 NOTE a  \"b c\" 5 TELL \"x\"\nNOTE\n";
+  SourceMap map;
+  parseProgram(source, &map);
+  EXPECT_EQ(map.statementOffsets, (std::vector<std::size_t>{0, 17, 28}));
+  EXPECT_EQ(map.statementEnds, (std::vector<std::size_t>{16, 27, 32}));
+  EXPECT_EQ(map.comments, (std::vector<std::string_view>{"a  \"b c\"", "", ""}));
+}
+
 // Every parse error records the offset of the token it is about; `at` is the text that begins
-// there, found from the right, and empty for the end of the program. The message is the one the
-// Program constructor gives.
+// there, found from the right, and empty for the end of the program. The exception carries the
+// same offset.
 TEST(SourceMapTest, ParseErrorsRecordTheOffendingToken) {
   struct Case {
     std::string source;
@@ -85,23 +93,19 @@ TEST(SourceMapTest, ParseErrorsRecordTheOffendingToken) {
       {"007 TELL 1", "Leading zero not permitted if radix unspecified", "007"},
   };
   for (const Case& c : cases) {
-    std::string constructorMessage = "<no exception>";
-    try {
-      const Program program(c.source);
-    } catch (const Exception& e) {
-      constructorMessage = e.message();
-    }
     SourceMap map;
     std::string message = "<no exception>";
+    std::size_t offset = 0;
     try {
       parseProgram(c.source, &map);
-    } catch (const Exception& e) {
+    } catch (const ProgramParseException& e) {
       message = e.message();
+      offset = e.offset();
     }
     EXPECT_EQ(message, c.message) << c.source;
-    EXPECT_EQ(constructorMessage, c.message) << c.source;
     const std::size_t expected = c.at.empty() ? c.source.size() : c.source.rfind(c.at);
     EXPECT_EQ(map.errorOffset, expected) << c.source;
+    EXPECT_EQ(offset, expected) << c.source;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "interp/exceptions.h"
+#include "frontend/parse_exception.h"
 
 namespace tarn {
 namespace {
@@ -91,13 +91,33 @@ TEST(TokenizerTest, TokensViewTheSource) {
   EXPECT_EQ(tokens[1].text().data(), source.data() + 6);
 }
 
+TEST(TokenizerTest, EachTokenKnowsWhereItBeginsAndEnds) {
+  const std::string source = " 10TELL \"a b\"//x\n";
+  const std::vector<Token> tokens = tokenize(source);
+  struct Expected {
+    std::size_t offset, end;
+  };
+  const Expected expected[] = {{1, 3}, {3, 7}, {8, 13}, {13, 15}, {15, 16}, {17, 17}};
+  ASSERT_EQ(tokens.size(), std::size(expected));
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(tokens[i].offset(), expected[i].offset) << i;
+    EXPECT_EQ(tokens[i].end(), expected[i].end) << i;
+  }
+  EXPECT_TRUE(tokens.back().isEnd());
+}
+
 TEST(TokenizerTest, StringOpenAtTheEndIsAnError) {
+  for (const std::string source : {"", "TELL x", "\"\"", "TELL \"a\" \"b\"\n"}) {
+    EXPECT_EQ(unterminatedStringOffset(source), noUnterminatedString) << source;
+  }
   for (const std::string source : {"\"", "TELL \"abc", "TELL ) \"abc", "\"a\" \"b", "x\"\n"}) {
     try {
       tokenize(source);
       ADD_FAILURE() << "no exception for: " << source;
     } catch (const ProgramParseException& e) {
       EXPECT_EQ(e.message(), "Unterminated string") << source;
+      EXPECT_EQ(e.offset(), source.rfind('"')) << source;
+      EXPECT_EQ(unterminatedStringOffset(source), source.rfind('"')) << source;
     }
   }
 }

@@ -250,45 +250,5 @@ TEST(TextToInt, BytesAreBase256DigitsFirstByteLeast) {
   EXPECT_TRUE(textToInt(std::string("A\0\0", 3)).equals(Int(65)));
 }
 
-TEST(Operator, RecognitionKindsAndPrecedence) {
-  struct Case {
-    const char* text;
-    bool unary;
-    std::int32_t kind;  // 0: not an operator there
-    const char* symbol;
-  };
-  for (const Case& c :
-       {Case{"(", true, 4, ""}, Case{"SGN", true, 16, ""}, Case{")", false, 4, ""},
-        Case{"+", false, 8, "+"}, Case{"-", false, 9, "-"}, Case{"*", false, 12, "*"},
-        Case{"//", false, 13, "//"}, Case{"MOD", false, 14, "MOD"}, Case{"sgn", true, 0, ""},
-        Case{"mod", false, 0, ""}, Case{"(", false, 0, ""}, Case{")", true, 0, ""},
-        Case{"+", true, 0, ""}, Case{"SGN", false, 0, ""}, Case{"/", false, 0, ""},
-        Case{"MOD ", false, 0, ""}, Case{"", false, 0, ""}}) {
-    std::optional<Operator> made = Operator::tryMake(c.text, c.unary);
-    if (c.kind == 0) {
-      EXPECT_FALSE(made) << c.text;
-      try {
-        Operator(c.text, c.unary);
-        ADD_FAILURE() << c.text << " accepted";
-      } catch (const ProgramParseException& failure) {
-        EXPECT_EQ(failure.message(), c.unary ? "Expected operand" : "Expected operator");
-      }
-      continue;
-    }
-    ASSERT_TRUE(made) << c.text;
-    EXPECT_EQ(made->kind(), c.kind) << c.text;
-    EXPECT_EQ(Operator(c.text, c.unary).kind(), c.kind);
-    EXPECT_EQ(made->toString(), c.symbol);
-  }
-  Operator plus("+", false), minus("-", false), times("*", false), close(")", false);
-  Operator sgn("SGN", true);
-  EXPECT_TRUE(plus.lowerThan(times));
-  EXPECT_FALSE(times.lowerThan(plus));
-  EXPECT_FALSE(plus.lowerThan(minus));
-  EXPECT_TRUE(close.lowerThan(plus));
-  EXPECT_TRUE(times.lowerThan(sgn));
-  EXPECT_FALSE(Operator("MOD", false).lowerThan(Operator("//", false)));
-}
-
 }  // namespace
 }  // namespace tarn::test

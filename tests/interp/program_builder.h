@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class ProgramBuilder {
   const Expression& num(std::int32_t value) { return program_->make<NumberExpression>(Int(value)); }
   const Expression& text(std::string_view bytes) { return program_->make<NumberExpression>(bytes); }
   const Expression& op(const Expression& left, std::string_view symbol, const Expression& right) {
-    return program_->make<ArithmeticExpression>(left, Operator(symbol, false), right);
+    return program_->make<ArithmeticExpression>(left, operationOf(symbol), right);
   }
   const Expression& sgn(const Expression& operand) {
     return program_->make<SgnExpression>(operand);
@@ -73,6 +74,14 @@ class ProgramBuilder {
   }
 
  private:
+  static BinaryOperation operationOf(std::string_view symbol) {
+    for (BinaryOperation operation :
+         {BinaryOperation::add, BinaryOperation::subtract, BinaryOperation::multiply,
+          BinaryOperation::floorDivide, BinaryOperation::modulo}) {
+      if (symbolOf(operation) == symbol) return operation;
+    }
+    throw std::invalid_argument("no binary operation " + std::string(symbol));
+  }
   static std::optional<Int> toInt(Label label) {
     return label ? std::optional<Int>(Int(*label)) : std::nullopt;
   }

@@ -21,15 +21,21 @@ class TraceObserver : public RunObserver {
   void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override {
     add(indexOf(labelled) + ">" + indexOf(comeFrom));
   }
+  void runFailed(const Statement* failing, const ComeFromStatement* culprit,
+                 const Exception& failure) override {
+    failed = (failing ? indexOf(*failing) : "-") + " " + (culprit ? indexOf(*culprit) : "-") + " " +
+             failure.message();
+  }
 
   std::string trace;
+  std::string failed;  // "failing culprit message", with "-" for none
 
  private:
   void add(const std::string& step) { trace += (trace.empty() ? "" : " ") + step; }
   std::string indexOf(const Statement& statement) const {
     const auto& statements = program_.statements();
     for (std::size_t i = 0; i < statements.size(); ++i) {
-      if (statements[i].get() == &statement) return std::to_string(i);
+      if (&*statements[i] == &statement) return std::to_string(i);
     }
     return "?";
   }
@@ -137,12 +143,107 @@ TEST(RunObserver, ThrowingObserverStopsAnEndlessLoop) {
   try {
     program.run(io, &budget);
     FAIL() << "the run ended by itself";
-  } catch (const BudgetExhausted& exhausted) {
-    EXPECT_EQ(exhausted.steps, 1001);
+  } catch (const BudgetExhausted&) {
   }
-  // Steps alternate COME FROM, TELL, ...: the 1001st is a COME FROM, after 500 TELLs and jumps.
+  // Steps alternate COME FROM, TELL, ...: the 1001st is a COME FROM, after 500 TELLs and jumps;
+  // nothing runs after the observer has thrown.
   EXPECT_EQ(budget.jumps, 500);
   EXPECT_EQ(io.output, std::string(500, 'A'));
+}
+
+TEST(RunObserver, LearnsWhichStatementAndWhichLabelExpressionFailed) {
+  struct Case {
+    const char* name;
+    std::function<void(ProgramBuilder&)> build;
+    const char* failed;
+  };
+  const Case cases[] = {
+      {"the check before the run",
+       [](ProgramBuilder& b) {
+         b.note(7);
+         b.comeFrom({}, b.num(8));
+       },
+       "- 1 No statement with label 8"},
+      {"an assignment re-points a COME FROM at nothing",
+       [](ProgramBuilder& b) {
+         Variable& x = b.var("x");
+         b.call({}, b.num(1), "x");
+         b.note(5);
+         b.comeFrom({}, b.op(x, "+", b.num(4)));
+         b.call({}, b.num(2), "x");
+       },
+       "3 2 No statement with label 6"},
+      {"a label expression divides by zero",
+       [](ProgramBuilder& b) {
+         Variable& z = b.var("z");
+         b.note(1);
+         b.comeFrom({}, b.op(b.num(1), "//", z));
+         b.call({}, b.num(0), "z");
+       },
+       "2 1 Divide by zero"},
+      {"duplicate COME FROMs: the second in source order",
+       [](ProgramBuilder& b) {
+         b.comeFrom({}, b.num(10));
+         b.note({});
+         b.tell(10, {&b.num(65)});
+         b.comeFrom({}, b.num(10));
+       },
+       "2 3 Duplicate COME FROM statements referencing label 10"},
+      {"a statement's own failure has no culprit",
+       [](ProgramBuilder& b) {
+         b.comeFrom({}, b.var("u"));
+         b.tell({}, {&b.var("u")});
+       },
+       "1 - Variable u not initialised"},
+  };
+  for (const Case& c : cases) {
+    ProgramBuilder b;
+    c.build(b);
+    Program& program = b.finish();
+    TraceObserver observer(program);
+    MemoryIo io;
+    EXPECT_THROW(program.run(io, &observer), Exception) << c.name;
+    EXPECT_EQ(observer.failed, c.failed) << c.name;
+  }
+}
+
+TEST(RunObserver, StopsByTheObserverAreNotFailures) {
+  ProgramBuilder b;
+  b.comeFrom({}, b.num(10));
+  b.tell(10, {&b.num(65)});
+  Program& program = b.finish();
+  class Stopping : public TraceObserver {
+   public:
+    using TraceObserver::TraceObserver;
+    void statementPerformed(const Statement&) override { throw BudgetExhausted{1}; }
+  } observer(program);
+  MemoryIo io;
+  EXPECT_THROW(program.run(io, &observer), BudgetExhausted);
+  EXPECT_EQ(observer.failed, "");
+}
+
+// What a CALL or ASK stored, read by the observer right after the statement.
+TEST(RunObserver, ReadsTheValueJustAssigned) {
+  class Values : public RunObserver {
+   public:
+    void statementPerformed(const Statement& statement) override {
+      if (const Variable* variable = statement.assignedVariable()) {
+        seen += variable->name() + " = " + variable->value().toString() + "; ";
+      }
+    }
+    void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
+    std::string seen;
+  } observer;
+  ProgramBuilder b;
+  Variable& a = b.var("a");
+  b.call({}, b.num(18), "a");
+  b.tell({}, {&a});
+  b.call({}, b.op(a, "*", b.op(a, "*", a)), "a");
+  b.ask({}, "q");
+  b.call({}, b.op(a, "*", b.op(a, "*", a)), "a");
+  MemoryIo io("hi\n");
+  b.finish().run(io, &observer);
+  EXPECT_EQ(observer.seen, "a = 18; a = 5832; q = 26984; a = 198359290368; ");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ int traceSteps(std::span<const std::string_view> arguments, const ProcessStreams
     output.write(usage.data(), usage.size());
     return usageStatus;
   }
-  // The source outlives the program, which may keep views into it.
+  // The source outlives the map, which views it.
   const std::string source = readSourceFile(withDefaultExtension(invocation->fileName));
   SourceMap map;
   const std::unique_ptr<Program> program = parseShowingErrors(source, map);
