@@ -192,9 +192,11 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// The step budget is a count of statements performed; 0 means none.
-int runSteps(std::string_view option, std::uint64_t stepBudget, OutputStream& output,
-             Console& console) {
+// The step budget is a count of statements performed; 0 means none. Without a budget and
+// without the jumps the run goes unobserved, which makes a loop of small statements run in about
+// half the time (one call fewer per statement).
+int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
+             OutputStream& output, Console& console) {
   BlankMode blankMode;
   if (!option.empty()) {
     std::optional<BlankMode> chosen = parseOption(option, output.fd());
@@ -230,19 +232,25 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, OutputStream& ou
   Descriptor input("/input", O_RDONLY);
   StandardIo io(input.get(), output, console, blankMode);
   if (blankMode.kind == BlankMode::Kind::console) console.open();
+  if (stepBudget == 0 && !traceJumps) {
+    program->run(io);
+    return successStatus;
+  }
   PlaygroundObserver observer(stepBudget, output);
+  auto report = [&] {
+    observer.reportJumps(*program, map, lines);
+    hostProgress(static_cast<double>(observer.steps()));
+  };
   int status = successStatus;
   try {
     program->run(io, &observer);
   } catch (const StepBudgetReached&) {
     status = budgetStatus;
   } catch (...) {
-    observer.reportJumps(*program, map, lines);
-    hostProgress(static_cast<double>(observer.steps()));
+    report();
     throw;
   }
-  observer.reportJumps(*program, map, lines);
-  hostProgress(static_cast<double>(observer.steps()));
+  report();
   return status;
 }
 
@@ -286,12 +294,13 @@ int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
 }  // namespace tarn
 
 // Runs /program.tn with /input as standard input. `option` is a tarn option ("-r", "-5", ...)
-// or empty; `stepBudget` counts statements, 0 for none. Returns tarn's exit status (0, 1 or 113),
-// or -1 when the budget ran out.
-extern "C" EMSCRIPTEN_KEEPALIVE int tarnPlaygroundRun(const char* option, double stepBudget) {
+// or empty; `stepBudget` counts statements, 0 for none; `traceJumps` asks for the jumps taken.
+// Returns tarn's exit status (0, 1 or 113), or -1 when the budget ran out.
+extern "C" EMSCRIPTEN_KEEPALIVE int tarnPlaygroundRun(const char* option, double stepBudget,
+                                                      bool traceJumps) {
   hostMakeDevices();
   auto budget = static_cast<std::uint64_t>(stepBudget);
   return tarn::reportFailures([&](tarn::OutputStream& output, tarn::Console& console) {
-    return tarn::runSteps(option, budget, output, console);
+    return tarn::runSteps(option, budget, traceJumps, output, console);
   });
 }

@@ -141,9 +141,15 @@ class Page:
         result["output"] = base64.b64decode(result["output"])
         return result
 
-    def run(self, program, stdin="", option="", budget=0):
+    def set_jumps(self, on):
+        box = self.element("trace-jumps")
+        if box.is_selected() != on:
+            box.click()
+
+    def run(self, program, stdin="", option="", budget=0, jumps=True):
         self.load(program, stdin, option)
         self.set_budget(budget)
+        self.set_jumps(jumps)
         return self.wait_result(self.click_run())
 
     def output_text(self):
@@ -163,8 +169,8 @@ class PlaygroundTest(unittest.TestCase):
         cls.driver.quit()
         cls.server.stop()
 
-    def assertSameAsTarn(self, program, stdin="", option=""):
-        got = self.page.run(program, stdin, option)
+    def assertSameAsTarn(self, program, stdin="", option="", jumps=True):
+        got = self.page.run(program, stdin, option, jumps=jumps)
         stdout, stderr, status = native(program, stdin, option)
         self.assertEqual(got["output"], stdout)
         self.assertEqual(got["errorText"], stderr)
@@ -294,7 +300,9 @@ class PlaygroundTest(unittest.TestCase):
         self.assertIn("(100 - written)", example)
         got = self.assertSameAsTarn(example.replace("(100 - written)", "(1000 - written)"))
         self.assertEqual(len(got["output"].strip()), 1001)
-        self.assertSameAsTarn(read(os.path.join(BENCH, "pidigits.tn")), "1000\n")
+        # Unobserved (no jumps, no budget), as the fastest runs go.
+        got = self.assertSameAsTarn(read(os.path.join(BENCH, "pidigits.tn")), "1000\n", jumps=False)
+        self.assertEqual(got["jumps"], [])
 
     def test_examples_are_offered(self):
         names = [option.get_attribute("value") for option in
@@ -320,29 +328,31 @@ def median_ms(samples):
 
 
 def measure_speed(rounds):
-    """Times each workload natively and in the page, alternately, and prints the medians."""
+    """Times each workload natively and in the page (with the jumps drawn, and plain: no jumps,
+    no budget), alternately, and prints the medians."""
     server = StaticServer(ARGS.page)
     driver = start_browser()
     page = Page(driver, server)
     page.open()
     workloads = [("pidigits", "pidigits.tn", "5000\n"), ("count", "count.tn", "14000000\n")]
-    print(f"{'workload':10} {'native ms':>10} {'page ms':>10} {'in wasm ms':>11} {'page/native':>12}")
+    print(f"{'workload':10} {'native ms':>10} {'jumps ms':>9} {'plain ms':>9}"
+          f" {'jumps/native':>13} {'plain/native':>13}")
     try:
         for name, file, stdin in workloads:
             program = read(os.path.join(BENCH, file))
-            native_times, page_times, run_times = [], [], []
+            times = {"native": [], "jumps": [], "plain": []}
             expected = native(program, stdin)[0]
             for _ in range(rounds):
                 start = time.perf_counter()
                 native(program, stdin)
-                native_times.append(time.perf_counter() - start)
-                got = page.run(program, stdin)
-                if got["output"] != expected or got["status"] != 0:
-                    raise SystemExit(f"{name}: the page's output differs from tarn's")
-                page_times.append(got["pageMillis"] / 1000)
-                run_times.append(got["runMillis"] / 1000)
-            n, p, r = median_ms(native_times), median_ms(page_times), median_ms(run_times)
-            print(f"{name:10} {n:10.0f} {p:10.0f} {r:11.0f} {p / n:12.2f}")
+                times["native"].append(time.perf_counter() - start)
+                for mode, jumps in (("jumps", True), ("plain", False)):
+                    got = page.run(program, stdin, jumps=jumps)
+                    if got["output"] != expected or got["status"] != 0:
+                        raise SystemExit(f"{name}: the page's output differs from tarn's")
+                    times[mode].append(got["pageMillis"] / 1000)
+            n, j, p = (median_ms(times[mode]) for mode in ("native", "jumps", "plain"))
+            print(f"{name:10} {n:10.0f} {j:9.0f} {p:9.0f} {j / n:13.2f} {p / n:13.2f}")
     finally:
         driver.quit()
         server.stop()

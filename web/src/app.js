@@ -47,6 +47,7 @@ function onWorkerMessage(message) {
       break;
     case "progress":
       run.steps = message.steps;
+      run.counted = true;
       showRunning(run);
       break;
     case "jump":
@@ -115,6 +116,7 @@ async function runProgram() {
     errorBytes: [],
     jumps: [],
     steps: 0,
+    counted: false,
     parseError: null,
     started: performance.now(),
   };
@@ -135,6 +137,7 @@ async function runProgram() {
     input: new TextEncoder().encode($("input").value),
     option: blankOption(),
     budget: budget(),
+    jumps: $("trace-jumps").checked,
   });
   return run.result;
 }
@@ -165,10 +168,10 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
   $("error-line").textContent = errorText;
   const steps = run.steps.toLocaleString("en");
   let text;
-  if (stopped) text = `stopped after about ${steps} statements`;
+  if (stopped) text = run.counted ? `stopped after about ${steps} statements` : "stopped";
   else if (crash) text = `the interpreter failed: ${crash}`;
   else if (status === -1) text = `stopped: the budget of ${budget().toLocaleString("en")} statements is used up`;
-  else text = `exit status ${status} · ${steps} statements`;
+  else text = `exit status ${status}` + (run.counted ? ` · ${steps} statements` : "");
   $("status").textContent = text;
   $("status").className = status === 0 ? "ok" : "failed";
   if (run.parseError) {

@@ -22,7 +22,7 @@ const host = {
     post({ type: "jump", fromLine, label, toLine, comeFrom, count }),
 };
 
-async function run({ source, input, option, budget }) {
+async function run({ source, input, option, budget, jumps }) {
   const tarn = await createTarn({
     host,
     instantiateWasm(imports, receive) {
@@ -33,7 +33,11 @@ async function run({ source, input, option, budget }) {
   tarn.FS.writeFile("/program.tn", source);
   tarn.FS.writeFile("/input", input);
   const started = performance.now();
-  const status = tarn.ccall("tarnPlaygroundRun", "number", ["string", "number"], [option, budget]);
+  const status = tarn.ccall("tarnPlaygroundRun", "number", ["string", "number", "boolean"], [
+    option,
+    budget,
+    jumps,
+  ]);
   post({ type: "done", status, millis: performance.now() - started });
 }
 
