@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the playground and tests it in headless Chromium against the native tarn given (by
-# default the checked build's).
+# default the first one built of the checked, sanitize and release presets).
 #   tests/web/run.sh [path to tarn]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-tarn="${1:-$root/build/checked/src/driver/tarn}"
+tarn="${1:-}"
+for preset in checked sanitize release; do
+  [ -n "$tarn" ] && break
+  [ -x "$root/build/$preset/src/driver/tarn" ] && tarn="$root/build/$preset/src/driver/tarn"
+done
+[ -n "$tarn" ] || { echo "no native tarn built to compare with" >&2; exit 1; }
 "$root/web/build.sh" "$root/build/web" >/dev/null
 # Debian's interpreter, which has Selenium; the first python3 on PATH may be another.
 exec /usr/bin/python3 "$root/tests/web/playground_test.py" --page "$root/build/web" --tarn "$tarn"
