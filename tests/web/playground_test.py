@@ -8,7 +8,8 @@ option: output bytes, error line and exit status.
   playground_test.py --page build/web --tarn build/release/src/driver/tarn --speed
 
 --speed times the pidigits and counting-loop workloads in the page and natively instead of
-testing, and prints the ratios (no time is asserted anywhere).
+testing, and prints the ratios (no time is asserted anywhere). --screenshot FILE runs an
+example in the page and saves a picture of it.
 """
 
 import argparse
@@ -28,7 +29,7 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLES = os.path.join(ROOT, "examples")
@@ -358,6 +359,22 @@ def measure_speed(rounds):
         server.stop()
 
 
+def take_screenshot(path):
+    server = StaticServer(ARGS.page)
+    driver = start_browser()
+    driver.set_window_size(1400, 860)
+    page = Page(driver, server)
+    try:
+        page.open()
+        example = "fizzbuzz.tn"
+        Select(page.element("examples")).select_by_value(example)
+        page.wait_result(page.click_run())
+        driver.save_screenshot(path)
+    finally:
+        driver.quit()
+        server.stop()
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -365,10 +382,14 @@ def main():
     parser.add_argument("--tarn", default=os.path.join(ROOT, "build", "checked", "src", "driver", "tarn"))
     parser.add_argument("--speed", action="store_true")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--screenshot", metavar="FILE")
     ARGS, rest = parser.parse_known_args()
     ARGS.page = os.path.abspath(ARGS.page)
     if ARGS.speed:
         measure_speed(ARGS.rounds)
+        return 0
+    if ARGS.screenshot:
+        take_screenshot(ARGS.screenshot)
         return 0
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(PlaygroundTest)
     result = unittest.TextTestRunner(verbosity=2).run(suite)

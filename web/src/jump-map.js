@@ -68,8 +68,8 @@ export class JumpMap {
     const box = this.panel.getBoundingClientRect();
     const picture = svg("svg", { width: box.width, height: box.height, class: "jump-arcs" });
     const marker = svg("marker", {
-      id: "jump-arrow", viewBox: "0 0 10 10", refX: 9, refY: 5,
-      markerWidth: 5, markerHeight: 5, orient: "auto-start-reverse",
+      id: "jump-arrow", viewBox: "0 0 10 10", refX: 9, refY: 5, markerUnits: "userSpaceOnUse",
+      markerWidth: 8, markerHeight: 8, orient: "auto-start-reverse",
     });
     marker.append(svg("path", { d: "M 0 0 L 10 5 L 0 10 z", fill: "#b35900" }));
     const defs = svg("defs", {});
