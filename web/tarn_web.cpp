@@ -132,9 +132,9 @@ class PlaygroundObserver final : public RunObserver {
     }
     for (const Jump& jump : jumps_) {
       const Statement& target = *jump.comeFrom;
-      hostJump(static_cast<double>(lineOf[jump.labelled]), jump.labelled->label()->toString().c_str(),
-               static_cast<double>(lineOf[&target]), target.toString().c_str(),
-               static_cast<double>(jump.count));
+      hostJump(static_cast<double>(lineOf[jump.labelled]),
+               jump.labelled->label()->toString().c_str(), static_cast<double>(lineOf[&target]),
+               target.toString().c_str(), static_cast<double>(jump.count));
     }
   }
 

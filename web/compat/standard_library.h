@@ -9,8 +9,7 @@
 #if !defined(__cpp_lib_smart_ptr_for_overwrite)
 namespace std {
 // Like make_unique for an array, but leaves the elements uninitialised.
-template <class T>
-  requires is_unbounded_array_v<T>
+template <class T, class = enable_if_t<is_unbounded_array_v<T>>>
 unique_ptr<T> make_unique_for_overwrite(size_t count) {
   return unique_ptr<T>(new remove_extent_t<T>[count]);
 }
