@@ -136,9 +136,10 @@ class Page:
         WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(
             lambda d: d.execute_script("return window.tarnPlayground.runs") > runs_before)
         result = self.driver.execute_script(
-            "const r = window.tarnPlayground.lastRun;"
-            "let s = ''; for (const b of r.output) s += String.fromCharCode(b);"
-            "return {...r, output: btoa(s)};")
+            "const r = window.tarnPlayground.lastRun; const parts = [];"
+            "for (let i = 0; i < r.output.length; i += 0x8000)"
+            "  parts.push(String.fromCharCode(...r.output.subarray(i, i + 0x8000)));"
+            "return {...r, output: btoa(parts.join(''))};")
         result["output"] = base64.b64decode(result["output"])
         return result
 
@@ -208,19 +209,23 @@ class PlaygroundTest(unittest.TestCase):
                 self.assertSameAsTarn(program, stdin)
 
     def test_endless_loop_is_stopped_and_the_next_run_works(self):
-        self.page.load('COME FROM 1 1 TELL "tick" NEXT')
-        self.page.set_budget(0)
-        runs = self.page.click_run()
-        # The tab stays responsive while the loop runs: output streams in, Stop can be clicked.
-        WebDriverWait(self.driver, 30).until(lambda d: "tick" in self.page.output_text())
-        self.assertFalse(self.page.element("stop").get_attribute("disabled"))
-        self.page.element("stop").click()
-        got = self.page.wait_result(runs, timeout=10)
-        self.assertTrue(got["stopped"])
-        self.assertIsNone(got["status"])
-        self.assertTrue(got["output"].startswith(b"tick\ntick\n"))
-        self.assertIn("stopped", self.page.element("status").text)
-        self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+        # Observed (counting the jumps) and plain: either way output streams in while the loop
+        # runs, the tab stays responsive and Stop ends the run.
+        for jumps in (True, False):
+            with self.subTest(jumps=jumps):
+                self.page.load('COME FROM 1 1 TELL "tick" NEXT')
+                self.page.set_budget(0)
+                self.page.set_jumps(jumps)
+                runs = self.page.click_run()
+                WebDriverWait(self.driver, 30).until(lambda d: "tick" in self.page.output_text())
+                self.assertFalse(self.page.element("stop").get_attribute("disabled"))
+                self.page.element("stop").click()
+                got = self.page.wait_result(runs, timeout=10)
+                self.assertTrue(got["stopped"])
+                self.assertIsNone(got["status"])
+                self.assertTrue(got["output"].startswith(b"tick\ntick\n"))
+                self.assertIn("stopped", self.page.element("status").text)
+                self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
 
     def test_step_budget_ends_an_endless_loop(self):
         got = self.page.run("COME FROM 1 1 NOTE again", budget=1000)

@@ -33,14 +33,18 @@ function onWorkerMessage(message) {
   const run = current;
   if (!run) return;
   switch (message.type) {
-    case "output":
-      output.write(message.bytes);
+    case "batch": {
+      // What comes before the batch's last clear would be wiped at once: it is kept, not drawn.
+      const lastClear = message.parts.lastIndexOf("clear");
+      message.parts.forEach((part, index) => {
+        if (part === "clear") output.clear();
+        else if (index < lastClear) output.keep(part);
+        else output.write(part);
+      });
       break;
+    }
     case "error":
       run.errorBytes.push(message.bytes);
-      break;
-    case "clear":
-      output.clear();
       break;
     case "parseError":
       run.parseError = { offset: message.offset, line: message.line, column: message.column, atEnd: message.atEnd };
@@ -54,6 +58,7 @@ function onWorkerMessage(message) {
       run.jumps.push(message);
       break;
     case "done":
+      output.dropped(message.dropped);
       finishRun(run, { status: message.status, millis: message.millis });
       break;
     case "crash":

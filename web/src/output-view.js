@@ -8,7 +8,7 @@
 // The pane shows at most `displayLimit` bytes since the last clear; the bytes themselves are kept
 // (up to `keepLimit`) so that a test can compare them with tarn's.
 
-const displayLimit = 1 << 20;
+const displayLimit = 1 << 18;
 const keepLimit = 1 << 24;
 
 function hex(byte) {
@@ -66,13 +66,25 @@ export class OutputView {
     return all;
   }
 
-  write(chunk) {
+  // Records bytes without drawing them (the pane is about to be cleared).
+  keep(chunk) {
     this.total += chunk.length;
     if (this.kept < keepLimit) {
       const part = chunk.subarray(0, keepLimit - this.kept);
       this.chunks.push(part.slice());
       this.kept += part.length;
     }
+  }
+
+  // Bytes the run wrote that never reached the page.
+  dropped(count) {
+    if (count === 0) return;
+    this.total += count;
+    this.showOverflow();
+  }
+
+  write(chunk) {
+    this.keep(chunk);
     let bytes = chunk;
     if (this.pending.length > 0) {
       bytes = new Uint8Array(this.pending.length + chunk.length);
@@ -95,6 +107,10 @@ export class OutputView {
   finish() {
     if (this.pending.length > 0) this.render(this.pending, true);
     this.pending = new Uint8Array(0);
+    if (this.overflowNote) {
+      const total = this.total.toLocaleString("en");
+      this.overflowNote.textContent = `… not all shown: the run wrote ${total} bytes`;
+    }
   }
 
   // Appends `bytes` to the pane and returns the incomplete character at their end, if any.
@@ -135,14 +151,19 @@ export class OutputView {
     flushText();
     this.element.append(fragment);
     if (this.shown >= displayLimit) {
-      if (!this.overflowNote) {
-        this.overflowNote = document.createElement("div");
-        this.overflowNote.className = "overflow-note";
-        this.element.append(this.overflowNote);
-      }
-      this.overflowNote.textContent = `… the pane shows the first ${displayLimit} bytes of ${this.total}`;
+      this.showOverflow();
       return new Uint8Array(0);
     }
     return bytes.slice(i);
+  }
+
+  // The note is written once and given its count at the end: changing it while a run goes on
+  // would lay out the whole pane again each time.
+  showOverflow() {
+    if (this.overflowNote) return;
+    this.overflowNote = document.createElement("div");
+    this.overflowNote.className = "overflow-note";
+    this.overflowNote.textContent = "… not all shown";
+    this.element.append(this.overflowNote);
   }
 }

@@ -11,15 +11,64 @@ function post(message, transfer) {
   self.postMessage(message, transfer || []);
 }
 
+// Output goes to the page in batches, at most one every batchInterval milliseconds (and before
+// every other message, so that order is kept): a program that writes as fast as it can would
+// otherwise queue messages faster than the page can take them, and a click on Stop would wait
+// behind them. Past sendLimit bytes a run's output is only counted; the page shows less than that.
+const batchInterval = 30;
+const sendLimit = 1 << 24;
+let parts = [];
+let lastPost = 0;
+let sent = 0;
+let dropped = 0;
+
+function postBatch() {
+  if (parts.length > 0) {
+    const buffers = parts.filter((part) => part !== "clear").map((part) => part.buffer);
+    post({ type: "batch", parts }, buffers);
+    parts = [];
+  }
+  lastPost = performance.now();
+}
+
+function postSoon() {
+  if (performance.now() - lastPost >= batchInterval) postBatch();
+}
+
 const host = {
-  output: (bytes) => post({ type: "output", bytes }, [bytes.buffer]),
-  error: (bytes) => post({ type: "error", bytes }, [bytes.buffer]),
-  clearOutput: () => post({ type: "clear" }),
-  parseError: (offset, line, column, atEnd) =>
-    post({ type: "parseError", offset, line, column, atEnd: Boolean(atEnd) }),
-  progress: (steps) => post({ type: "progress", steps }),
-  jump: (fromLine, label, toLine, comeFrom, count) =>
-    post({ type: "jump", fromLine, label, toLine, comeFrom, count }),
+  output(bytes) {
+    const room = sendLimit - sent;
+    if (room <= 0) {
+      dropped += bytes.length;
+    } else {
+      const part = bytes.length <= room ? bytes : bytes.slice(0, room);
+      parts.push(part);
+      sent += part.length;
+      dropped += bytes.length - part.length;
+    }
+    postSoon();
+  },
+  error(bytes) {
+    postBatch();
+    post({ type: "error", bytes }, [bytes.buffer]);
+  },
+  clearOutput() {
+    // Clears with no output between them are one clear.
+    if (parts[parts.length - 1] !== "clear") parts.push("clear");
+    postSoon();
+  },
+  parseError(offset, line, column, atEnd) {
+    postBatch();
+    post({ type: "parseError", offset, line, column, atEnd: Boolean(atEnd) });
+  },
+  progress(steps) {
+    postBatch();
+    post({ type: "progress", steps });
+  },
+  jump(fromLine, label, toLine, comeFrom, count) {
+    postBatch();
+    post({ type: "jump", fromLine, label, toLine, comeFrom, count });
+  },
 };
 
 async function run({ source, input, option, budget, jumps }) {
@@ -32,13 +81,17 @@ async function run({ source, input, option, budget, jumps }) {
   });
   tarn.FS.writeFile("/program.tn", source);
   tarn.FS.writeFile("/input", input);
+  sent = 0;
+  dropped = 0;
   const started = performance.now();
   const status = tarn.ccall("tarnPlaygroundRun", "number", ["string", "number", "boolean"], [
     option,
     budget,
     jumps,
   ]);
-  post({ type: "done", status, millis: performance.now() - started });
+  const millis = performance.now() - started;
+  postBatch();
+  post({ type: "done", status, millis, dropped });
 }
 
 self.onmessage = (event) => {
