@@ -51,7 +51,8 @@ EM_JS(void, hostMakeDevices, (), {
       close: () => {},
       read: () => 0,
       write: (stream, buffer, offset, length) => {
-        deliver(buffer.slice(offset, offset + length));
+        // `buffer` is the module's memory as signed bytes.
+        deliver(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
         return length;
       },
     });
@@ -68,6 +69,9 @@ EM_JS(void, hostProgress, (double steps), { Module.host.progress(steps); });
 EM_JS(void, hostJump, (double fromLine, const char* label, double toLine, const char* comeFrom,
                        double count), {
   Module.host.jump(fromLine, UTF8ToString(label), toLine, UTF8ToString(comeFrom), count);
+});
+EM_JS(void, hostRunFailed, (double failingLine, double culpritLine), {
+  Module.host.runFailed(failingLine, culpritLine);
 });
 EM_JS(double, hostNow, (), { return performance.now(); });
 // clang-format on
@@ -121,10 +125,17 @@ class PlaygroundObserver final : public RunObserver {
     ++last_->count;
   }
 
+  void runFailed(const Statement* failing, const ComeFromStatement* culprit,
+                 const Exception&) override {
+    failing_ = failing;
+    culprit_ = culprit;
+  }
+
   std::uint64_t steps() const { return steps_; }
 
-  // Tells the page every jump taken, with the source lines of both statements.
-  void reportJumps(const Program& program, const SourceMap& map, const SourceLines& lines) const {
+  // Tells the page every jump taken and, after a failure, where it happened, with the source
+  // lines of the statements.
+  void report(const Program& program, const SourceMap& map, const SourceLines& lines) const {
     std::unordered_map<const Statement*, std::size_t> lineOf;
     const auto& statements = program.statements();
     for (std::size_t i = 0; i < statements.size() && i < map.statementOffsets.size(); ++i) {
@@ -136,6 +147,12 @@ class PlaygroundObserver final : public RunObserver {
                jump.labelled->label()->toString().c_str(), static_cast<double>(lineOf[&target]),
                target.toString().c_str(), static_cast<double>(jump.count));
     }
+    if (failing_ != nullptr || culprit_ != nullptr) {
+      const Statement* culprit = culprit_;
+      hostRunFailed(failing_ != nullptr ? static_cast<double>(lineOf[failing_]) : 0,
+                    culprit != nullptr ? static_cast<double>(lineOf[culprit]) : 0);
+    }
+    hostProgress(static_cast<double>(steps_));
   }
 
  private:
@@ -167,6 +184,8 @@ class PlaygroundObserver final : public RunObserver {
   std::vector<Jump> jumps_;
   std::unordered_map<JumpKey, std::size_t, JumpKeyHash> jumpIndex_;
   Jump* last_ = nullptr;
+  const Statement* failing_ = nullptr;
+  const ComeFromStatement* culprit_ = nullptr;
 };
 
 // Opened for the length of a run, closed on every way out.
@@ -237,20 +256,16 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
     return successStatus;
   }
   PlaygroundObserver observer(stepBudget, output);
-  auto report = [&] {
-    observer.reportJumps(*program, map, lines);
-    hostProgress(static_cast<double>(observer.steps()));
-  };
   int status = successStatus;
   try {
     program->run(io, &observer);
   } catch (const StepBudgetReached&) {
     status = budgetStatus;
   } catch (...) {
-    report();
+    observer.report(*program, map, lines);
     throw;
   }
-  report();
+  observer.report(*program, map, lines);
   return status;
 }
 

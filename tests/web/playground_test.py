@@ -247,21 +247,32 @@ class PlaygroundTest(unittest.TestCase):
                 got = self.assertSameAsTarn(program)
                 self.assertEqual((got["parseError"]["line"], got["parseError"]["column"]),
                                  (line, column))
-                caret = self.driver.find_element(By.CSS_SELECTOR, ".cm-parse-error-caret").text
+                caret = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-message").text
                 message = got["errorText"][len("Error: "):].rstrip("\n")
-                at_end = " (at end of program)" if got["parseError"]["atEnd"] else ""
-                self.assertEqual(caret.strip(), f"^ {line}:{column}: {message}{at_end}")
-                marked = self.driver.find_element(By.CSS_SELECTOR, ".cm-parse-error-line").text
+                self.assertEqual(caret.strip(), f"^ {line}:{column}: {message}")
+                marked = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-line").text
                 self.assertEqual(marked, program.split("\n")[line - 1])
 
     def test_runtime_errors_keep_the_output_before_them(self):
-        for program in ['TELL "a" NEXT TELL 1 // 0',
-                        'TELL "before" NEXT TELL x',
-                        'CALL 5 x COME FROM x',
-                        '1 NOTE a 2 NOTE b COME FROM 1 COME FROM 3 - 2']:
+        # program, the line of the failing statement, the line of the COME FROM to blame (0: none)
+        cases = [
+            ('TELL "a" NEXT\nTELL 1 // 0', 2, 0),
+            ('TELL "before" NEXT\nTELL x', 2, 0),
+            ('NOTE the label 5 does not exist\nCALL 5 x\nCOME FROM x', 2, 3),
+            ('1 NOTE a\n2 NOTE b\nCOME FROM 1\nCOME FROM 3 - 2', 1, 4),
+        ]
+        for program, failing, culprit in cases:
             with self.subTest(program=program):
                 got = self.assertSameAsTarn(program)
                 self.assertEqual(got["status"], 1)
+                self.assertEqual(got["runFailed"], {"failingLine": failing, "culpritLine": culprit})
+                marked = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-line").text
+                self.assertEqual(marked, program.split("\n")[failing - 1])
+                message = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-message").text
+                self.assertEqual(message, got["errorText"].rstrip("\n"))
+                blamed = self.driver.find_elements(By.CSS_SELECTOR, ".cm-culprit-line")
+                self.assertEqual([line.text for line in blamed],
+                                 [program.split("\n")[culprit - 1]] if culprit else [])
 
     def test_blank_in_each_mode(self):
         program = 'TELL "a" BLANK "b" NEXT BLANK'
@@ -273,6 +284,14 @@ class PlaygroundTest(unittest.TestCase):
         self.assertEqual(self.page.output_text(), "a\\x1B[2Jb\n\\x1B[2J")
         self.page.run(program, option="-r")
         self.assertEqual(self.page.output_text(), "a\\x0Cb\n\\x0C")
+
+    def test_bytes_that_would_not_show_are_made_visible(self):
+        # A well-formed UTF-8 character shows as itself; a byte that is not part of one, DEL and
+        # the control bytes show as escapes.
+        self.assertSameAsTarn('TELL "\u00e9" 255 QUOTE 127 1 NEXT')
+        self.assertEqual(self.page.output_text(), '\u00e9\\xFF"\\x7F\\x01')
+        marks = self.driver.find_elements(By.CSS_SELECTOR, "#output .byte")
+        self.assertEqual([mark.text for mark in marks], ["\\xFF", "\\x7F", "\\x01"])
 
     def test_console_blank_clears_the_output_pane(self):
         # Natively -d needs a terminal; the page's terminal is its output pane.

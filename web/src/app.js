@@ -1,7 +1,7 @@
 // The playground page: the editor, the run controls, input and output, and the worker that runs
 // the interpreter.
 import examples from "tarn:examples";
-import { clearParseError, createEditor, setProgramText, showParseError } from "./editor.js";
+import { clearProblem, createEditor, setProgramText, showParseError, showRunError } from "./editor.js";
 import { JumpMap } from "./jump-map.js";
 import { OutputView } from "./output-view.js";
 import { decodeShare, encodeShare } from "./share.js";
@@ -57,6 +57,9 @@ function onWorkerMessage(message) {
     case "jump":
       run.jumps.push(message);
       break;
+    case "runFailed":
+      run.runFailed = { failingLine: message.failingLine, culpritLine: message.culpritLine };
+      break;
     case "done":
       output.dropped(message.dropped);
       finishRun(run, { status: message.status, millis: message.millis });
@@ -71,7 +74,11 @@ function onWorkerMessage(message) {
 // ---- controls --------------------------------------------------------------------------------
 const output = new OutputView($("output"));
 let jumpMap = null;
-const editor = createEditor($("editor"), { onRun: () => runProgram(), onChange: () => jumpMap?.draw() });
+// The jumps belong to the text that ran: an edit takes them away.
+const editor = createEditor($("editor"), {
+  onRun: () => runProgram(),
+  onChange: (update) => (update.docChanged && !current ? jumpMap?.setJumps([]) : jumpMap?.draw()),
+});
 jumpMap = new JumpMap($("jump-arcs"), $("jump-table"), editor);
 
 function blankOption() {
@@ -123,6 +130,7 @@ async function runProgram() {
     steps: 0,
     counted: false,
     parseError: null,
+    runFailed: null,
     started: performance.now(),
   };
   run.result = new Promise((resolve) => (run.resolve = resolve));
@@ -131,7 +139,7 @@ async function runProgram() {
   $("error-line").textContent = "";
   $("status").textContent = "starting…";
   $("status").className = "";
-  clearParseError(editor);
+  clearProblem(editor);
   jumpMap.setJumps([]);
   setBusy(true);
   await workerReady;
@@ -179,10 +187,13 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
   else text = `exit status ${status}` + (run.counted ? ` · ${steps} statements` : "");
   $("status").textContent = text;
   $("status").className = status === 0 ? "ok" : "failed";
+  const message = errorText.replace(/^Error: /, "").replace(/\n$/, "");
+  if (run.runFailed && errorText) {
+    showRunError(editor, run.runFailed.failingLine, run.runFailed.culpritLine, errorText.replace(/\n$/, ""));
+  }
   if (run.parseError) {
-    const message = errorText.replace(/^Error: /, "").replace(/\n$/, "");
     const { offset, line, column, atEnd } = run.parseError;
-    showParseError(editor, run.sourceBytes, offset, atEnd, `${line}:${column}: ${message}${atEnd ? " (at end of program)" : ""}`);
+    showParseError(editor, run.sourceBytes, offset, atEnd, `${line}:${column}: ${message}`);
   }
   jumpMap.setJumps(run.jumps);
   setBusy(false);
@@ -196,6 +207,7 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
     clears: output.clears,
     steps: run.steps,
     parseError: run.parseError,
+    runFailed: run.runFailed,
     jumps: run.jumps.map(({ fromLine, label, toLine, comeFrom, count }) => ({ fromLine, label, toLine, comeFrom, count })),
     runMillis: millis,
     pageMillis: performance.now() - run.started,

@@ -1,5 +1,7 @@
-// The program editor: CodeMirror with Tarn highlighting, and a parse error shown where it
-// stands (the line marked, the token underlined, a caret and the message under the line).
+// The program editor: CodeMirror with Tarn highlighting, and a failure shown where it stands: a
+// parse error with its line marked, the token underlined, a caret and the message under the
+// line; a run's failure with the failing statement's line marked and the message under it, and
+// the COME FROM whose label expression failed marked too.
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { EditorState, StateEffect, StateField } from "@codemirror/state";
@@ -29,45 +31,66 @@ const tarnHighlight = HighlightStyle.define([
   { tag: tags.invalid, color: "#cb2431", textDecoration: "underline wavy" },
 ]);
 
-class CaretWidget extends WidgetType {
-  constructor(indent, message) {
+class MessageWidget extends WidgetType {
+  constructor(text, className) {
     super();
-    this.indent = indent;
-    this.message = message;
+    this.text = text;
+    this.className = className;
   }
   eq(other) {
-    return other.indent === this.indent && other.message === this.message;
+    return other.text === this.text && other.className === this.className;
   }
   toDOM() {
     const box = document.createElement("div");
-    box.className = "cm-parse-error-caret";
-    box.textContent = `${this.indent}^ ${this.message}`;
+    box.className = this.className;
+    box.textContent = this.text;
     return box;
   }
 }
 
-const setParseError = StateEffect.define();
+// The failure shown: null, or {kind: "parse", from, to, message} with positions in the editor's
+// text (`to` past the marked token), or {kind: "run", failingLine, culpritLine, message} with
+// line numbers (0 for none).
+const setProblem = StateEffect.define();
 
-// The error as {from, to, message}: positions in the editor's text, `to` past the marked token.
-const parseErrorField = StateField.define({
+const problemField = StateField.define({
   create: () => Decoration.none,
   update(decorations, transaction) {
     for (const effect of transaction.effects) {
-      if (effect.is(setParseError)) return effect.value ? errorDecorations(transaction.state, effect.value) : Decoration.none;
+      if (effect.is(setProblem)) return problemDecorations(transaction.state, effect.value);
     }
     return transaction.docChanged ? Decoration.none : decorations;
   },
   provide: (field) => EditorView.decorations.from(field),
 });
 
-function errorDecorations(state, { from, to, message }) {
-  const line = state.doc.lineAt(from);
-  const before = line.text.slice(0, from - line.from).replace(/[^\t]/g, " ");
-  const ranges = [
-    Decoration.line({ class: "cm-parse-error-line" }).range(line.from),
-    Decoration.widget({ widget: new CaretWidget(before, message), block: true, side: 1 }).range(line.to),
-  ];
-  if (to > from) ranges.splice(1, 0, Decoration.mark({ class: "cm-parse-error-token" }).range(from, to));
+function problemDecorations(state, problem) {
+  if (!problem) return Decoration.none;
+  const ranges = [];
+  const lineAt = (number) => (number >= 1 && number <= state.doc.lines ? state.doc.line(number) : null);
+  if (problem.kind === "parse") {
+    const line = state.doc.lineAt(problem.from);
+    const before = line.text.slice(0, problem.from - line.from).replace(/[^\t]/g, " ");
+    ranges.push(Decoration.line({ class: "cm-problem-line" }).range(line.from));
+    if (problem.to > problem.from) {
+      ranges.push(Decoration.mark({ class: "cm-parse-error-token" }).range(problem.from, problem.to));
+    }
+    const caret = new MessageWidget(`${before}^ ${problem.message}`, "cm-problem-message");
+    ranges.push(Decoration.widget({ widget: caret, block: true, side: 1 }).range(line.to));
+  } else {
+    const culprit = lineAt(problem.culpritLine);
+    if (culprit && problem.culpritLine !== problem.failingLine) {
+      ranges.push(
+        Decoration.line({ class: "cm-culprit-line", attributes: { title: "its label expression failed" } }).range(culprit.from),
+      );
+    }
+    const failing = lineAt(problem.failingLine) ?? culprit;
+    if (failing) {
+      ranges.push(Decoration.line({ class: "cm-problem-line" }).range(failing.from));
+      const message = new MessageWidget(problem.message, "cm-problem-message");
+      ranges.push(Decoration.widget({ widget: message, block: true, side: 1 }).range(failing.to));
+    }
+  }
   return Decoration.set(ranges, true);
 }
 
@@ -84,7 +107,7 @@ export function createEditor(parent, { onRun, onChange }) {
         highlightActiveLine(),
         tarnLanguage,
         syntaxHighlighting(tarnHighlight),
-        parseErrorField,
+        problemField,
         keymap.of([
           { key: "Mod-Enter", run: () => (onRun(), true) },
           indentWithTab,
@@ -112,12 +135,23 @@ export function showParseError(view, sourceBytes, offset, atEnd, message) {
   const token = /^(?:"[^"]*"?|[A-Z]+|[a-z]+|[0-9]+|\/\/|.)/s.exec(doc.slice(from));
   const to = atEnd || !token ? from : from + token[0].length;
   view.dispatch({
-    effects: setParseError.of({ from, to, message }),
+    effects: setProblem.of({ kind: "parse", from, to, message }),
     selection: { anchor: from },
     scrollIntoView: true,
   });
 }
 
-export function clearParseError(view) {
-  view.dispatch({ effects: setParseError.of(null) });
+// Marks the statement a run failed in (a line number, 0 when the failure came before the first
+// statement) and the COME FROM whose label expression failed (0 for none).
+export function showRunError(view, failingLine, culpritLine, message) {
+  const shown = failingLine || culpritLine;
+  const doc = view.state.doc;
+  view.dispatch({
+    effects: setProblem.of({ kind: "run", failingLine, culpritLine, message }),
+    ...(shown >= 1 && shown <= doc.lines ? { selection: { anchor: doc.line(shown).from }, scrollIntoView: true } : {}),
+  });
+}
+
+export function clearProblem(view) {
+  view.dispatch({ effects: setProblem.of(null) });
 }

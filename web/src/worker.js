@@ -61,6 +61,10 @@ const host = {
     postBatch();
     post({ type: "parseError", offset, line, column, atEnd: Boolean(atEnd) });
   },
+  runFailed(failingLine, culpritLine) {
+    postBatch();
+    post({ type: "runFailed", failingLine, culpritLine });
+  },
   progress(steps) {
     postBatch();
     post({ type: "progress", steps });
