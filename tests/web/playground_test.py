@@ -47,8 +47,11 @@ class StaticServer:
     """The built page on 127.0.0.1, at a port the system picks; can be stopped and started again
     on the same port to see the page work offline."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, wasm_type="application/wasm"):
         class QuietHandler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              ".wasm": wasm_type}
+
             def log_message(self, *args):
                 pass
 
@@ -334,6 +337,16 @@ class PlaygroundTest(unittest.TestCase):
                  self.driver.find_elements(By.CSS_SELECTOR, "#examples option")]
         expected = sorted(name for name in os.listdir(EXAMPLES) if name.endswith(".tn"))
         self.assertEqual([name for name in names if name], expected)
+
+    def test_module_served_without_its_type(self):
+        # A plain static server may send the module as application/octet-stream.
+        plain = StaticServer(ARGS.page, wasm_type="application/octet-stream")
+        try:
+            Page(self.driver, plain).open()
+            self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+        finally:
+            plain.stop()
+            self.page.open()
 
     def test_zz_works_offline_once_loaded(self):
         # Named to run last: it takes the server away.

@@ -10,6 +10,12 @@ for preset in checked sanitize release; do
   [ -x "$root/build/$preset/src/driver/tarn" ] && tarn="$root/build/$preset/src/driver/tarn"
 done
 [ -n "$tarn" ] || { echo "no native tarn built to compare with" >&2; exit 1; }
-"$root/web/build.sh" "$root/build/web" >/dev/null
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if ! "$root/web/build.sh" "$root/build/web" >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "the playground did not build" >&2
+  exit 1
+fi
 # Debian's interpreter, which has Selenium; the first python3 on PATH may be another.
-exec /usr/bin/python3 "$root/tests/web/playground_test.py" --page "$root/build/web" --tarn "$tarn"
+/usr/bin/python3 "$root/tests/web/playground_test.py" --page "$root/build/web" --tarn "$tarn"

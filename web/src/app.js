@@ -12,7 +12,13 @@ const defaultBudget = 100_000_000;
 
 // ---- the worker ------------------------------------------------------------------------------
 // The module is compiled once; every worker gets the compiled module.
-const compiled = WebAssembly.compileStreaming(fetch("tarn.wasm"));
+// Streaming compilation needs the server to send the type application/wasm; a server that does
+// not still gets the module compiled, from the whole file.
+const compiled = WebAssembly.compileStreaming(fetch("tarn.wasm")).catch(() =>
+  fetch("tarn.wasm")
+    .then((response) => response.arrayBuffer())
+    .then((bytes) => WebAssembly.compile(bytes)),
+);
 let worker = null;
 let workerReady = null;
 let current = null; // the run in progress
@@ -23,7 +29,13 @@ function startWorker() {
     worker.onmessage = (event) => (event.data.type === "ready" ? resolve() : onWorkerMessage(event.data));
     worker.onerror = (event) => reject(new Error(event.message));
   });
-  compiled.then((module) => worker.postMessage({ type: "init", module }));
+  compiled.then(
+    (module) => worker.postMessage({ type: "init", module }),
+    (failure) => {
+      $("status").textContent = `the interpreter could not be loaded: ${failure}`;
+      $("status").className = "failed";
+    },
+  );
   workerReady.then(() => {
     worker.onmessage = (event) => onWorkerMessage(event.data);
   });
