@@ -17,5 +17,11 @@ if ! "$root/web/build.sh" "$root/build/web" >"$log" 2>&1; then
   echo "the playground did not build" >&2
   exit 1
 fi
+# The editor's tokenizer on its own, then the page in the browser.
+if ! node --test "$root/tests/web/tarn_language_test.mjs" >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+echo "highlighting: $(grep -E '^# pass ' "$log" | cut -d' ' -f3) passed, 0 failed"
 # Debian's interpreter, which has Selenium; the first python3 on PATH may be another.
 /usr/bin/python3 "$root/tests/web/playground_test.py" --page "$root/build/web" --tarn "$tarn"

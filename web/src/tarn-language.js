@@ -7,52 +7,53 @@ import { StreamLanguage } from "@codemirror/language";
 
 const statementKeywords = new Set(["ASK", "CALL", "COME", "NOTE", "TELL"]);
 const otherWords = new Set(["FROM", "SGN", "MOD", "BLANK", "NEXT", "QUOTE"]);
-const nextStatement = /^(?:[0-9]+\s*)?(?:ASK|CALL|COME|NOTE|TELL)(?![A-Z])/;
+const keywordNext = /^\s*(?:ASK|CALL|COME|NOTE|TELL)(?![A-Z])/;
+const statementNext = /^(?:[0-9]+\s*)?(?:ASK|CALL|COME|NOTE|TELL)(?![A-Z])/;
 
-function startsStatement(stream) {
-  return stream.match(nextStatement, false) !== null;
+// The rest of a string whose opening quote has been read; true when it closed on this line.
+function stringRest(stream) {
+  if (stream.skipTo('"')) {
+    stream.next();
+    return true;
+  }
+  stream.skipToEnd();
+  return false;
 }
 
-// State: inString (inside a string literal), inNote (inside a NOTE's comment), noteFresh (just
-// after NOTE: the first token always belongs to the comment).
-export const tarnLanguage = StreamLanguage.define({
+// One token of a character class whose first character `c` has been read.
+function wordRest(stream, c) {
+  if (/[A-Z]/.test(c)) stream.eatWhile(/[A-Z]/);
+  else if (/[a-z]/.test(c)) stream.eatWhile(/[a-z]/);
+  else if (/[0-9]/.test(c)) stream.eatWhile(/[0-9]/);
+  else if (c === "/") stream.eat("/");
+}
+
+export const tarnTokenizer = {
   name: "tarn",
   startState: () => ({ inString: false, inNote: false, noteFresh: false }),
   copyState: (state) => ({ ...state }),
   token(stream, state) {
     if (state.inString) {
-      if (stream.skipTo('"')) {
-        stream.next();
-        state.inString = false;
-      } else {
-        stream.skipToEnd();
-      }
+      state.inString = !stringRest(stream);
       return state.inNote ? "comment" : "string";
     }
     if (stream.eatSpace()) return null;
     if (state.inNote) {
-      if (!state.noteFresh && startsStatement(stream)) {
+      if (!state.noteFresh && stream.match(statementNext, false)) {
         state.inNote = false;
       } else {
         state.noteFresh = false;
-        if (stream.next() === '"') state.inString = true;
-        else stream.match(/^[A-Z]*|^[a-z]*|^[0-9]*/);
+        const c = stream.next();
+        if (c === '"') state.inString = !stringRest(stream);
+        else wordRest(stream, c);
         return "comment";
       }
     }
     if (stream.eat('"')) {
-      state.inString = true;
-      if (stream.skipTo('"')) {
-        stream.next();
-        state.inString = false;
-      } else {
-        stream.skipToEnd();
-      }
+      state.inString = !stringRest(stream);
       return "string";
     }
-    if (stream.match(/^[0-9]+/)) {
-      return startsStatement(stream) ? "labelName" : "number";
-    }
+    if (stream.match(/^[0-9]+/)) return stream.match(keywordNext, false) ? "labelName" : "number";
     const upper = stream.match(/^[A-Z]+/);
     if (upper) {
       const word = upper[0];
@@ -72,4 +73,6 @@ export const tarnLanguage = StreamLanguage.define({
     return "invalid";
   },
   languageData: { commentTokens: {} },
-});
+};
+
+export const tarnLanguage = StreamLanguage.define(tarnTokenizer);
