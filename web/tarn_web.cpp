@@ -99,12 +99,19 @@ class PaneConsole final : public Console {
 // failure of the program.
 struct StepBudgetReached {};
 
-// Counts steps against the budget, keeps the output flowing to the page during long runs, and
-// counts which COME FROM took control after which labelled statement.
+// Counts steps against the budget, counts which COME FROM took control after which labelled
+// statement, and keeps the page up to date during a long run: its output and the jumps so far,
+// a few times a second, so that a run the user stops has shown what it did.
 class PlaygroundObserver final : public RunObserver {
  public:
-  PlaygroundObserver(std::uint64_t stepBudget, OutputStream& output)
-      : stepBudget_(stepBudget), output_(output), lastFlush_(hostNow()) {}
+  PlaygroundObserver(std::uint64_t stepBudget, OutputStream& output, const Program& program,
+                     const SourceMap& map, const SourceLines& lines)
+      : stepBudget_(stepBudget), output_(output), lastTick_(hostNow()) {
+    const auto& statements = program.statements();
+    for (std::size_t i = 0; i < statements.size() && i < map.statementOffsets.size(); ++i) {
+      lineOf_.emplace(statements[i].get(), lines.position(map.statementOffsets[i]).line);
+    }
+  }
 
   void statementPerformed(const Statement&) override {
     if (++steps_ == stepBudget_) [[unlikely]]
@@ -115,42 +122,30 @@ class PlaygroundObserver final : public RunObserver {
 
   void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override {
     // A loop takes the same jump again and again: try the last one before the table.
-    if (last_ && last_->labelled == &labelled && last_->comeFrom == &comeFrom) {
+    if (last_ != nullptr && last_->labelled == &labelled && last_->comeFrom == &comeFrom) {
       ++last_->count;
       return;
     }
     auto [found, added] = jumpIndex_.try_emplace(JumpKey{&labelled, &comeFrom}, jumps_.size());
-    if (added) jumps_.push_back(Jump{&labelled, &comeFrom, 0});
+    if (added) {
+      const Statement& target = comeFrom;
+      jumps_.push_back(Jump{&labelled, &comeFrom, 0, lineOf(&labelled),
+                            labelled.label()->toString(), lineOf(&target), target.toString()});
+    }
     last_ = &jumps_[found->second];
     ++last_->count;
   }
 
   void runFailed(const Statement* failing, const ComeFromStatement* culprit,
                  const Exception&) override {
-    failing_ = failing;
-    culprit_ = culprit;
+    hostRunFailed(lineOf(failing), lineOf(culprit));
   }
 
-  std::uint64_t steps() const { return steps_; }
-
-  // Tells the page every jump taken and, after a failure, where it happened, with the source
-  // lines of the statements.
-  void report(const Program& program, const SourceMap& map, const SourceLines& lines) const {
-    std::unordered_map<const Statement*, std::size_t> lineOf;
-    const auto& statements = program.statements();
-    for (std::size_t i = 0; i < statements.size() && i < map.statementOffsets.size(); ++i) {
-      lineOf.emplace(statements[i].get(), lines.position(map.statementOffsets[i]).line);
-    }
+  // The jumps and the count of steps so far.
+  void report() const {
     for (const Jump& jump : jumps_) {
-      const Statement& target = *jump.comeFrom;
-      hostJump(static_cast<double>(lineOf[jump.labelled]),
-               jump.labelled->label()->toString().c_str(), static_cast<double>(lineOf[&target]),
-               target.toString().c_str(), static_cast<double>(jump.count));
-    }
-    if (failing_ != nullptr || culprit_ != nullptr) {
-      const Statement* culprit = culprit_;
-      hostRunFailed(failing_ != nullptr ? static_cast<double>(lineOf[failing_]) : 0,
-                    culprit != nullptr ? static_cast<double>(lineOf[culprit]) : 0);
+      hostJump(jump.fromLine, jump.label.c_str(), jump.toLine, jump.comeFromText.c_str(),
+               static_cast<double>(jump.count));
     }
     hostProgress(static_cast<double>(steps_));
   }
@@ -160,6 +155,10 @@ class PlaygroundObserver final : public RunObserver {
     const Statement* labelled;
     const ComeFromStatement* comeFrom;
     std::uint64_t count;
+    double fromLine;
+    std::string label;
+    double toLine;
+    std::string comeFromText;
   };
   using JumpKey = std::pair<const Statement*, const ComeFromStatement*>;
   struct JumpKeyHash {
@@ -168,24 +167,28 @@ class PlaygroundObserver final : public RunObserver {
     }
   };
 
-  // What the page shows while a long run goes on: its output so far, a few times a second.
+  // The source line of a statement; 0 for none.
+  double lineOf(const Statement* statement) const {
+    auto found = lineOf_.find(statement);
+    return found == lineOf_.end() ? 0 : static_cast<double>(found->second);
+  }
+
   void tick() {
     double now = hostNow();
-    if (now - lastFlush_ < 100) return;
-    lastFlush_ = now;
+    if (now - lastTick_ < 100) return;
+    lastTick_ = now;
     output_.flush();
-    hostProgress(static_cast<double>(steps_));
+    report();
   }
 
   std::uint64_t stepBudget_;
   OutputStream& output_;
-  double lastFlush_;
+  double lastTick_;
   std::uint64_t steps_ = 0;
+  std::unordered_map<const Statement*, std::size_t> lineOf_;
   std::vector<Jump> jumps_;
   std::unordered_map<JumpKey, std::size_t, JumpKeyHash> jumpIndex_;
   Jump* last_ = nullptr;
-  const Statement* failing_ = nullptr;
-  const ComeFromStatement* culprit_ = nullptr;
 };
 
 // Opened for the length of a run, closed on every way out.
@@ -255,17 +258,17 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
     program->run(io);
     return successStatus;
   }
-  PlaygroundObserver observer(stepBudget, output);
+  PlaygroundObserver observer(stepBudget, output, *program, map, lines);
   int status = successStatus;
   try {
     program->run(io, &observer);
   } catch (const StepBudgetReached&) {
     status = budgetStatus;
   } catch (...) {
-    observer.report(*program, map, lines);
+    observer.report();
     throw;
   }
-  observer.report(*program, map, lines);
+  observer.report();
   return status;
 }
 

@@ -228,6 +228,11 @@ class PlaygroundTest(unittest.TestCase):
                 self.assertIsNone(got["status"])
                 self.assertTrue(got["output"].startswith(b"tick\ntick\n"))
                 self.assertIn("stopped", self.page.element("status").text)
+                # An observed run has shown its jumps so far.
+                loops = [jump["count"] for jump in got["jumps"] if jump["label"] == "1"]
+                self.assertEqual(len(loops), 1 if jumps else 0)
+                if jumps:
+                    self.assertGreater(loops[0], 1)
                 self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
 
     def test_step_budget_ends_an_endless_loop(self):
@@ -430,7 +435,8 @@ def main():
         return 0
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(PlaygroundTest)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
-    failed = len(result.failures) + len(result.errors)
+    # A failing subtest counts against the test it belongs to.
+    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
     print(f"playground: {result.testsRun - failed} passed, {failed} failed")
     return 0 if result.wasSuccessful() else 1
 

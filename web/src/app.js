@@ -64,10 +64,8 @@ function onWorkerMessage(message) {
     case "progress":
       run.steps = message.steps;
       run.counted = true;
+      run.jumps = message.jumps;
       showRunning(run);
-      break;
-    case "jump":
-      run.jumps.push(message);
       break;
     case "runFailed":
       run.runFailed = { failingLine: message.failingLine, culpritLine: message.culpritLine };

@@ -21,6 +21,7 @@ let parts = [];
 let lastPost = 0;
 let sent = 0;
 let dropped = 0;
+let jumpsSoFar = [];
 
 function postBatch() {
   if (parts.length > 0) {
@@ -65,13 +66,14 @@ const host = {
     postBatch();
     post({ type: "runFailed", failingLine, culpritLine });
   },
+  // The jumps so far arrive one by one just before the count of steps, which carries them.
   progress(steps) {
     postBatch();
-    post({ type: "progress", steps });
+    post({ type: "progress", steps, jumps: jumpsSoFar });
+    jumpsSoFar = [];
   },
   jump(fromLine, label, toLine, comeFrom, count) {
-    postBatch();
-    post({ type: "jump", fromLine, label, toLine, comeFrom, count });
+    jumpsSoFar.push({ fromLine, label, toLine, comeFrom, count });
   },
 };
 
@@ -87,6 +89,7 @@ async function run({ source, input, option, budget, jumps }) {
   tarn.FS.writeFile("/input", input);
   sent = 0;
   dropped = 0;
+  jumpsSoFar = [];
   const started = performance.now();
   const status = tarn.ccall("tarnPlaygroundRun", "number", ["string", "number", "boolean"], [
     option,
