@@ -7,21 +7,67 @@
 
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
+#include "interp/run_observer.h"
+#include "interp/text.h"
+#include "interp/told_bytes.h"
 #include "memory_io.h"
 #include "program_builder.h"
 
 namespace tarn::test {
 namespace {
 
-// The run loop as the language defines it, written plainly: after every labelled statement
-// every COME FROM label expression is evaluated in source order. Program::run looks the match
-// up instead; the two must be indistinguishable.
+// The run loop as the language defines it, written plainly: whenever a variable is assigned,
+// every COME FROM whose label expression reads it (found from the trees) must name a label, and
+// after every labelled statement every COME FROM label expression is evaluated in source
+// order. Program::run keeps a record of the named labels instead; the two must be
+// indistinguishable.
 void referenceRun(Program& program, ProgramIo& io) {
-  for (ComeFromStatement* comeFrom : program.comeFroms()) comeFrom->validate();
+  auto isLabel = [&program](const Int& value) {
+    for (const Int& label : program.labels()) {
+      if (label.equals(value)) return true;
+    }
+    return false;
+  };
+  auto check = [&isLabel](const ComeFromStatement& comeFrom) {
+    Int value;
+    try {
+      value = comeFrom.labelExpression().evaluate();
+    } catch (const UninitialisedVariableException&) {
+      return;
+    }
+    if (!isLabel(value))
+      throw ProgramRuntimeException("No statement with label " + value.toString());
+  };
+  auto assign = [&program, &check](Variable& variable, const Int& value) {
+    variable.assign(value);
+    for (const ComeFromStatement* comeFrom : program.comeFroms()) {
+      if (comeFrom->labelExpression().refersTo(variable)) check(*comeFrom);
+    }
+  };
+  for (const ComeFromStatement* comeFrom : program.comeFroms()) check(*comeFrom);
   ExecutionContext context(io);
-  Statement* current = program.statements().empty() ? nullptr : program.statements().front().get();
+  Statement* current = program.statements().empty() ? nullptr : &*program.statements().front();
   while (current != nullptr) {
-    current->execute(context);
+    switch (current->kind()) {
+      case Statement::Kind::call: {
+        const auto& call = static_cast<const CallStatement&>(*current);
+        assign(call.variable(), call.expression().evaluate());
+        break;
+      }
+      case Statement::Kind::ask: {
+        std::string line;
+        context.input().readLine(line);
+        assign(static_cast<const AskStatement&>(*current).variable(), textToInt(line));
+        break;
+      }
+      case Statement::Kind::tell:
+        for (const Expression* item : static_cast<const TellStatement&>(*current).items()) {
+          tellValue(io, context.scratch(), item->evaluate());
+        }
+        break;
+      default:
+        break;
+    }
     if (!current->label()) {
       current = current->next();
       continue;
@@ -234,48 +280,67 @@ TEST(RunLoop, UnlabelledAndUnnamedStatementsGoOnInOrder) {
             "AB|end");
 }
 
-TEST(RunLoop, AssignRevalidatesDependentComeFromsAndKeepsTheValue) {
-  ProgramBuilder b;
-  Variable& x = b.var("x");
-  Variable& free = b.var("free");
-  b.note(10);
-  b.comeFrom({}, b.op(x, "+", b.num(10)));
-  b.comeFrom({}, b.op(x, "*", b.num(100)));
-  b.finish();
-  auto failureOf = [&x](std::int32_t value) -> std::string {
-    try {
-      x.assign(Int(value));
-    } catch (const ProgramRuntimeException& failure) {
-      return failure.message();
+// An assignment re-checks the COME FROMs that read the variable in source order, and a failing
+// check leaves the new value stored.
+TEST(RunLoop, AssignmentChecksDependentComeFromsInOrderAndKeepsTheValue) {
+  struct Observer : RunObserver {
+    void statementPerformed(const Statement&) override {}
+    void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
+    void runFailed(const Statement* failing, const ComeFromStatement*, const Exception&) override {
+      stored = failing->assignedVariable()->value().toString();
     }
-    return "no failure";
+    std::string stored;
   };
-  EXPECT_EQ(failureOf(0), "No statement with label 0");   // 10 passes, then 0 fails
-  EXPECT_EQ(failureOf(1), "No statement with label 11");  // checked in list order
-  EXPECT_TRUE(x.value().equals(Int(1)));
-  free.assign(Int(12345));  // no COME FROM depends on it
-  EXPECT_EQ(free.comeFroms().size(), 0u);
-  EXPECT_EQ(x.comeFroms().size(), 2u);
+  for (const auto& [value, message] :
+       {std::pair{0, "No statement with label 0"}, std::pair{1, "No statement with label 11"}}) {
+    ProgramBuilder b;
+    Variable& x = b.var("x");
+    b.note(10);
+    b.comeFrom({}, b.op(x, "+", b.num(10)));   // 10 for 0, 11 for 1
+    b.comeFrom({}, b.op(x, "*", b.num(100)));  // 0 for 0, 100 for 1
+    b.call({}, b.num(value), "x");
+    Program& program = b.finish();
+    Observer observer;
+    MemoryIo io;
+    try {
+      program.run(io, &observer);
+      ADD_FAILURE() << "no failure for " << value;
+    } catch (const ProgramRuntimeException& failure) {
+      EXPECT_EQ(failure.message(), message);
+    }
+    EXPECT_EQ(observer.stored, std::to_string(value));
+  }
 }
 
+// A COME FROM labelled with its own label takes control from itself for ever; Program::run keeps
+// going until the alarm ends the process, and an observer sees each step jump back.
 TEST(RunLoop, ComeFromLabelledWithItsOwnLabelNeverEnds) {
   auto build = [](ProgramBuilder& b) {
     b.tell({}, {&b.num(65)});
     b.comeFrom(7, b.num(7));
   };
-  // The reference with a bound on the statements it performs.
+  struct Stop {};
+  struct Jumps : RunObserver {
+    void statementPerformed(const Statement& statement) override {
+      if (++steps == 1000) throw Stop{};
+      performed = &statement;
+    }
+    void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override {
+      if (&labelled == &comeFrom && &comeFrom == performed) ++selfJumps;
+    }
+    int steps = 0;
+    int selfJumps = 0;
+    const Statement* performed = nullptr;
+  };
   {
     ProgramBuilder b;
     build(b);
-    Program& program = b.finish();
-    Statement* current = program.statements().front().get();
-    for (int step = 0; step < 1000; ++step) {
-      ASSERT_NE(current, nullptr);
-      current = current->label() ? program.comeFroms().front() : current->next();
-    }
-    EXPECT_EQ(current, program.comeFroms().front());
+    Jumps jumps;
+    MemoryIo io;
+    EXPECT_THROW(b.finish().run(io, &jumps), Stop);
+    EXPECT_EQ(io.output, "A");
+    EXPECT_EQ(jumps.selfJumps, 998);  // every step after the TELL, but the one that stopped
   }
-  // Program::run keeps going until the alarm ends the process.
   EXPECT_EXIT(
       {
         ProgramBuilder b;
