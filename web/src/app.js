@@ -24,21 +24,24 @@ let workerReady = null;
 let current = null; // the run in progress
 
 function startWorker() {
-  worker = new Worker("worker.js");
+  const started = new Worker("worker.js");
+  worker = started;
+  // A worker that has been replaced (stopped) is not listened to any more, whatever it had sent.
+  const listen = (handle) => {
+    started.onmessage = (event) => (worker === started ? handle(event.data) : undefined);
+  };
   workerReady = new Promise((resolve, reject) => {
-    worker.onmessage = (event) => (event.data.type === "ready" ? resolve() : onWorkerMessage(event.data));
-    worker.onerror = (event) => reject(new Error(event.message));
+    listen((message) => (message.type === "ready" ? resolve() : onWorkerMessage(message)));
+    started.onerror = (event) => reject(new Error(event.message));
   });
   compiled.then(
-    (module) => worker.postMessage({ type: "init", module }),
+    (module) => started.postMessage({ type: "init", module }),
     (failure) => {
       $("status").textContent = `the interpreter could not be loaded: ${failure}`;
       $("status").className = "failed";
     },
   );
-  workerReady.then(() => {
-    worker.onmessage = (event) => onWorkerMessage(event.data);
-  });
+  workerReady.then(() => listen(onWorkerMessage));
 }
 
 function onWorkerMessage(message) {
