@@ -15,3 +15,5 @@ if command -v clang++ >/dev/null; then
   echo "== fuzz smoke run"
   fuzz/smoke.sh
 fi
+echo "== playground in a browser"
+tests/web/run.sh

@@ -1,0 +1,445 @@
+#!/usr/bin/python3
+"""The playground in a real browser: headless Chromium, driven by Selenium, loads the built page
+from a static server on the loopback address and runs programs in it by its own buttons. Every
+run that tarn can also do is compared with the native tarn on the same program, input and
+option: output bytes, error line and exit status.
+
+  playground_test.py --page build/web --tarn build/checked/src/driver/tarn
+  playground_test.py --page build/web --tarn build/release/src/driver/tarn --speed
+
+--speed times the pidigits and counting-loop workloads in the page and natively instead of
+testing, and prints the ratios (no time is asserted anywhere). --screenshot FILE runs an
+example in the page and saves a picture of it.
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+EXAMPLES = os.path.join(ROOT, "examples")
+BENCH = os.path.join(ROOT, "bench", "programs")
+
+ARGS = None
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+class StaticServer:
+    """The built page on 127.0.0.1, at a port the system picks; can be stopped and started again
+    on the same port to see the page work offline."""
+
+    def __init__(self, folder, wasm_type="application/wasm"):
+        class QuietHandler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                              ".wasm": wasm_type}
+
+            def log_message(self, *args):
+                pass
+
+        self.handler = functools.partial(QuietHandler, directory=folder)
+        self.port = 0
+        self.start()
+
+    def start(self):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), self.handler)
+        self.port = self.server.server_port
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def url(self, path="index.html"):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+
+def start_browser():
+    options = Options()
+    for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--window-size=1400,900"]:
+        options.add_argument(argument)
+    driver = webdriver.Chrome(options=options)
+    driver.set_script_timeout(120)
+    return driver
+
+
+def limit_memory():
+    # The page's programs have at most the module's 2 GB; the native ones get 4 GB of address
+    # space. (The browser itself cannot run under such a limit: it reserves far more for wasm.)
+    resource.setrlimit(resource.RLIMIT_AS, (4_000_000_000, 4_000_000_000))
+
+
+def native(program, stdin="", option=""):
+    """tarn on the same program: (stdout bytes, stderr text, status)."""
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "program.tn")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(program)
+        arguments = [ARGS.tarn] + ([option] if option else []) + [path]
+        done = subprocess.run(arguments, input=stdin.encode(), capture_output=True, timeout=120,
+                              preexec_fn=limit_memory)
+    return done.stdout, done.stderr.decode(), done.returncode
+
+
+class Page:
+    """The playground page, used through its controls."""
+
+    def __init__(self, driver, server):
+        self.driver = driver
+        self.server = server
+
+    def open(self, url=None):
+        self.driver.get(url or self.server.url())
+        self.wait_ready()
+
+    def wait_ready(self):
+        self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "(function wait() { window.tarnPlayground && window.tarnPlayground.ready"
+            "  ? window.tarnPlayground.ready.then(() => done(true)) : setTimeout(wait, 20); })();")
+
+    def element(self, id):
+        return self.driver.find_element(By.ID, id)
+
+    def load(self, program, stdin="", option=""):
+        self.driver.execute_script(
+            "window.tarnPlayground.load({program: arguments[0], input: arguments[1], option: arguments[2]})",
+            program, stdin, option)
+
+    def set_budget(self, statements):
+        field = self.element("budget")
+        field.clear()
+        field.send_keys(str(statements))
+
+    def click_run(self):
+        runs = self.driver.execute_script("return window.tarnPlayground.runs")
+        self.element("run").click()
+        return runs
+
+    def wait_result(self, runs_before, timeout=120):
+        WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(
+            lambda d: d.execute_script("return window.tarnPlayground.runs") > runs_before)
+        result = self.driver.execute_script(
+            "const r = window.tarnPlayground.lastRun; const parts = [];"
+            "for (let i = 0; i < r.output.length; i += 0x8000)"
+            "  parts.push(String.fromCharCode(...r.output.subarray(i, i + 0x8000)));"
+            "return {...r, output: btoa(parts.join(''))};")
+        result["output"] = base64.b64decode(result["output"])
+        return result
+
+    def set_jumps(self, on):
+        box = self.element("trace-jumps")
+        if box.is_selected() != on:
+            box.click()
+
+    def run(self, program, stdin="", option="", budget=0, jumps=True):
+        self.load(program, stdin, option)
+        self.set_budget(budget)
+        self.set_jumps(jumps)
+        return self.wait_result(self.click_run())
+
+    def output_text(self):
+        return self.element("output").text
+
+
+class PlaygroundTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = StaticServer(ARGS.page)
+        cls.driver = start_browser()
+        cls.page = Page(cls.driver, cls.server)
+        cls.page.open()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.stop()
+
+    def assertSameAsTarn(self, program, stdin="", option="", jumps=True):
+        got = self.page.run(program, stdin, option, jumps=jumps)
+        stdout, stderr, status = native(program, stdin, option)
+        self.assertEqual(got["output"], stdout)
+        self.assertEqual(got["errorText"], stderr)
+        self.assertEqual(got["status"], status)
+        # What the page shows is what the run gave.
+        self.assertEqual(self.page.element("error-line").text, stderr.rstrip("\n"))
+        self.assertIn(f"exit status {status}", self.page.element("status").text)
+        return got
+
+    def test_hello(self):
+        got = self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+        self.assertEqual(self.page.output_text(), "Hello, world!")
+
+    def test_cat_copies_input_and_draws_its_jumps(self):
+        stdin = read(os.path.join(EXAMPLES, "cat.in"))
+        got = self.assertSameAsTarn(read(os.path.join(EXAMPLES, "cat.tn")), stdin)
+        self.assertTrue(got["output"])
+        # The loop goes back from label 30 once for each line copied.
+        lines = got["output"].count(b"\n")
+        back = [jump for jump in got["jumps"] if jump["label"] == "30"]
+        self.assertEqual(len(back), 1)
+        self.assertEqual(back[0]["count"], lines)
+        self.assertEqual(back[0]["comeFrom"], "COME FROM 30")
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#jump-table tr")
+        self.assertEqual(len(rows), len(got["jumps"]) + 1)
+        arcs = self.driver.find_elements(By.CSS_SELECTOR, "#jump-arcs path.jump-arc")
+        self.assertEqual(len(arcs), len(got["jumps"]))
+
+    def test_input_end_and_line_ends(self):
+        # ASK after the end of input reads empty lines; a last line needs no line end.
+        program = "ASK a ASK b ASK c ASK d TELL a QUOTE b QUOTE c QUOTE d QUOTE NEXT"
+        for stdin in ["", "x\ny\n\nz\n", "one"]:
+            with self.subTest(stdin=stdin):
+                self.assertSameAsTarn(program, stdin)
+
+    def test_endless_loop_is_stopped_and_the_next_run_works(self):
+        # Observed (counting the jumps) and plain: either way output streams in while the loop
+        # runs, the tab stays responsive and Stop ends the run.
+        for jumps in (True, False):
+            with self.subTest(jumps=jumps):
+                self.page.load('COME FROM 1 1 TELL "tick" NEXT')
+                self.page.set_budget(0)
+                self.page.set_jumps(jumps)
+                runs = self.page.click_run()
+                WebDriverWait(self.driver, 30).until(lambda d: "tick" in self.page.output_text())
+                self.assertFalse(self.page.element("stop").get_attribute("disabled"))
+                self.page.element("stop").click()
+                got = self.page.wait_result(runs, timeout=10)
+                self.assertTrue(got["stopped"])
+                self.assertIsNone(got["status"])
+                self.assertTrue(got["output"].startswith(b"tick\ntick\n"))
+                self.assertIn("stopped", self.page.element("status").text)
+                # An observed run has shown its jumps so far.
+                loops = [jump["count"] for jump in got["jumps"] if jump["label"] == "1"]
+                self.assertEqual(len(loops), 1 if jumps else 0)
+                if jumps:
+                    self.assertGreater(loops[0], 1)
+                self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+
+    def test_step_budget_ends_an_endless_loop(self):
+        got = self.page.run("COME FROM 1 1 NOTE again", budget=1000)
+        self.assertTrue(got["budgetUsedUp"])
+        self.assertEqual(got["steps"], 1000)
+        self.assertEqual(got["errorText"], "")
+        self.assertIn("budget", self.page.element("status").text)
+
+    def test_parse_errors_are_shown_where_they_stand(self):
+        cases = [
+            # program, line, column of the token the error is about
+            ("CALL 1 2", 1, 8),
+            ("NOTE fine\n  TELL \"a\" NEXT\n  CALL 3 +\n", 3, 11),
+            ("TELL 007", 1, 6),
+            ("10 NOTE a\n10 NOTE b", 2, 1),
+        ]
+        for program, line, column in cases:
+            with self.subTest(program=program):
+                got = self.assertSameAsTarn(program)
+                self.assertEqual((got["parseError"]["line"], got["parseError"]["column"]),
+                                 (line, column))
+                caret = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-message").text
+                message = got["errorText"][len("Error: "):].rstrip("\n")
+                self.assertEqual(caret.strip(), f"^ {line}:{column}: {message}")
+                marked = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-line").text
+                self.assertEqual(marked, program.split("\n")[line - 1])
+
+    def test_runtime_errors_keep_the_output_before_them(self):
+        # program, the line of the failing statement, the line of the COME FROM to blame (0: none)
+        cases = [
+            ('TELL "a" NEXT\nTELL 1 // 0', 2, 0),
+            ('TELL "before" NEXT\nTELL x', 2, 0),
+            ('NOTE the label 5 does not exist\nCALL 5 x\nCOME FROM x', 2, 3),
+            ('1 NOTE a\n2 NOTE b\nCOME FROM 1\nCOME FROM 3 - 2', 1, 4),
+        ]
+        for program, failing, culprit in cases:
+            with self.subTest(program=program):
+                got = self.assertSameAsTarn(program)
+                self.assertEqual(got["status"], 1)
+                self.assertEqual(got["runFailed"], {"failingLine": failing, "culpritLine": culprit})
+                marked = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-line").text
+                self.assertEqual(marked, program.split("\n")[failing - 1])
+                message = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-message").text
+                self.assertEqual(message, got["errorText"].rstrip("\n"))
+                blamed = self.driver.find_elements(By.CSS_SELECTOR, ".cm-culprit-line")
+                self.assertEqual([line.text for line in blamed],
+                                 [program.split("\n")[culprit - 1]] if culprit else [])
+
+    def test_blank_in_each_mode(self):
+        program = 'TELL "a" BLANK "b" NEXT BLANK'
+        for option in ["", "-a", "-r", "-3", "-0", "-007", "-abc", "-x", "-99999999999"]:
+            with self.subTest(option=option):
+                self.assertSameAsTarn(program, option=option)
+        # Bytes that would not show are shown as escapes.
+        self.page.run(program, option="-a")
+        self.assertEqual(self.page.output_text(), "a\\x1B[2Jb\n\\x1B[2J")
+        self.page.run(program, option="-r")
+        self.assertEqual(self.page.output_text(), "a\\x0Cb\n\\x0C")
+
+    def test_bytes_that_would_not_show_are_made_visible(self):
+        # A well-formed UTF-8 character shows as itself; a byte that is not part of one, DEL and
+        # the control bytes show as escapes.
+        self.assertSameAsTarn('TELL "\u00e9" 255 QUOTE 127 1 NEXT')
+        self.assertEqual(self.page.output_text(), '\u00e9\\xFF"\\x7F\\x01')
+        marks = self.driver.find_elements(By.CSS_SELECTOR, "#output .byte")
+        self.assertEqual([mark.text for mark in marks], ["\\xFF", "\\x7F", "\\x01"])
+
+    def test_console_blank_clears_the_output_pane(self):
+        # Natively -d needs a terminal; the page's terminal is its output pane.
+        got = self.page.run('TELL "a" NEXT BLANK "b" NEXT', option="-d")
+        self.assertEqual(got["status"], 0)
+        self.assertEqual(got["clears"], 1)
+        self.assertEqual(got["output"], b"a\nb\n")
+        self.assertEqual(self.page.output_text(), "b")
+
+    def test_share_link_round_trip(self):
+        program = 'ASK a TELL "you said: " a NEXT BLANK'
+        self.page.load(program, "hello there\nsecond", "-2")
+        self.page.element("share").click()
+        WebDriverWait(self.driver, 10).until(
+            lambda d: self.page.element("share-link").get_attribute("value"))
+        link = self.page.element("share-link").get_attribute("value")
+        self.assertIn("#run=", link)
+        self.page.load("TELL 1", "", "")
+        self.driver.get("about:blank")
+        self.page.open(link)
+        self.assertEqual(self.driver.execute_script("return window.tarnPlayground.program()"), program)
+        self.assertEqual(self.driver.execute_script("return window.tarnPlayground.input()"),
+                         "hello there\nsecond")
+        self.assertEqual(self.driver.execute_script("return window.tarnPlayground.option()"), "-2")
+        got = self.page.wait_result(self.page.click_run())
+        self.assertEqual(got["output"], native(program, "hello there\nsecond", "-2")[0])
+        self.page.open()
+
+    def test_thousand_digits_of_pi(self):
+        example = read(os.path.join(EXAMPLES, "pi.tn"))
+        self.assertIn("(100 - written)", example)
+        got = self.assertSameAsTarn(example.replace("(100 - written)", "(1000 - written)"))
+        self.assertEqual(len(got["output"].strip()), 1001)
+        # Unobserved (no jumps, no budget), as the fastest runs go.
+        got = self.assertSameAsTarn(read(os.path.join(BENCH, "pidigits.tn")), "1000\n", jumps=False)
+        self.assertEqual(got["jumps"], [])
+
+    def test_examples_are_offered(self):
+        names = [option.get_attribute("value") for option in
+                 self.driver.find_elements(By.CSS_SELECTOR, "#examples option")]
+        expected = sorted(name for name in os.listdir(EXAMPLES) if name.endswith(".tn"))
+        self.assertEqual([name for name in names if name], expected)
+
+    def test_module_served_without_its_type(self):
+        # A plain static server may send the module as application/octet-stream.
+        plain = StaticServer(ARGS.page, wasm_type="application/octet-stream")
+        try:
+            Page(self.driver, plain).open()
+            self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+        finally:
+            plain.stop()
+            self.page.open()
+
+    def test_zz_works_offline_once_loaded(self):
+        # Named to run last: it takes the server away.
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+        self.server.stop()
+        try:
+            self.driver.refresh()
+            self.page.wait_ready()
+            self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+        finally:
+            self.server.start()
+
+
+def median_ms(samples):
+    return statistics.median(samples) * 1000
+
+
+def measure_speed(rounds):
+    """Times each workload natively and in the page (with the jumps drawn, and plain: no jumps,
+    no budget), alternately, and prints the medians."""
+    server = StaticServer(ARGS.page)
+    driver = start_browser()
+    page = Page(driver, server)
+    page.open()
+    workloads = [("pidigits", "pidigits.tn", "5000\n"), ("count", "count.tn", "14000000\n")]
+    print(f"{'workload':10} {'native ms':>10} {'jumps ms':>9} {'plain ms':>9}"
+          f" {'jumps/native':>13} {'plain/native':>13}")
+    try:
+        for name, file, stdin in workloads:
+            program = read(os.path.join(BENCH, file))
+            times = {"native": [], "jumps": [], "plain": []}
+            expected = native(program, stdin)[0]
+            for _ in range(rounds):
+                start = time.perf_counter()
+                native(program, stdin)
+                times["native"].append(time.perf_counter() - start)
+                for mode, jumps in (("jumps", True), ("plain", False)):
+                    got = page.run(program, stdin, jumps=jumps)
+                    if got["output"] != expected or got["status"] != 0:
+                        raise SystemExit(f"{name}: the page's output differs from tarn's")
+                    times[mode].append(got["pageMillis"] / 1000)
+            n, j, p = (median_ms(times[mode]) for mode in ("native", "jumps", "plain"))
+            print(f"{name:10} {n:10.0f} {j:9.0f} {p:9.0f} {j / n:13.2f} {p / n:13.2f}")
+    finally:
+        driver.quit()
+        server.stop()
+
+
+def take_screenshot(path):
+    server = StaticServer(ARGS.page)
+    driver = start_browser()
+    driver.set_window_size(1400, 860)
+    page = Page(driver, server)
+    try:
+        page.open()
+        example = "fizzbuzz.tn"
+        Select(page.element("examples")).select_by_value(example)
+        page.wait_result(page.click_run())
+        driver.save_screenshot(path)
+    finally:
+        driver.quit()
+        server.stop()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
+    parser.add_argument("--tarn", default=os.path.join(ROOT, "build", "checked", "src", "driver", "tarn"))
+    parser.add_argument("--speed", action="store_true")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--screenshot", metavar="FILE")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.page = os.path.abspath(ARGS.page)
+    if ARGS.speed:
+        measure_speed(ARGS.rounds)
+        return 0
+    if ARGS.screenshot:
+        take_screenshot(ARGS.screenshot)
+        return 0
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(PlaygroundTest)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    # A failing subtest counts against the test it belongs to.
+    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
+    print(f"playground: {result.testsRun - failed} passed, {failed} failed")
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

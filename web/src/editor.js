@@ -1,0 +1,157 @@
+// The program editor: CodeMirror with Tarn highlighting, and a failure shown where it stands: a
+// parse error with its line marked, the token underlined, a caret and the message under the
+// line; a run's failure with the failing statement's line marked and the message under it, and
+// the COME FROM whose label expression failed marked too.
+import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { EditorState, StateEffect, StateField } from "@codemirror/state";
+import {
+  Decoration,
+  EditorView,
+  WidgetType,
+  drawSelection,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  keymap,
+  lineNumbers,
+} from "@codemirror/view";
+import { tags } from "@lezer/highlight";
+import { tarnLanguage } from "./tarn-language.js";
+
+const tarnHighlight = HighlightStyle.define([
+  { tag: tags.keyword, color: "#7a2e8e", fontWeight: "bold" },
+  { tag: tags.operatorKeyword, color: "#7a2e8e" },
+  { tag: tags.comment, color: "#6a737d", fontStyle: "italic" },
+  { tag: tags.string, color: "#22863a" },
+  { tag: tags.number, color: "#005cc5" },
+  { tag: tags.labelName, color: "#b35900", fontWeight: "bold" },
+  { tag: tags.atom, color: "#d73a49" },
+  { tag: tags.variableName, color: "#24292e" },
+  { tag: tags.operator, color: "#d73a49" },
+  { tag: tags.invalid, color: "#cb2431", textDecoration: "underline wavy" },
+]);
+
+class MessageWidget extends WidgetType {
+  constructor(text, className) {
+    super();
+    this.text = text;
+    this.className = className;
+  }
+  eq(other) {
+    return other.text === this.text && other.className === this.className;
+  }
+  toDOM() {
+    const box = document.createElement("div");
+    box.className = this.className;
+    box.textContent = this.text;
+    return box;
+  }
+}
+
+// The failure shown: null, or {kind: "parse", from, to, message} with positions in the editor's
+// text (`to` past the marked token), or {kind: "run", failingLine, culpritLine, message} with
+// line numbers (0 for none).
+const setProblem = StateEffect.define();
+
+const problemField = StateField.define({
+  create: () => Decoration.none,
+  update(decorations, transaction) {
+    for (const effect of transaction.effects) {
+      if (effect.is(setProblem)) return problemDecorations(transaction.state, effect.value);
+    }
+    return transaction.docChanged ? Decoration.none : decorations;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+function problemDecorations(state, problem) {
+  if (!problem) return Decoration.none;
+  const ranges = [];
+  const lineAt = (number) => (number >= 1 && number <= state.doc.lines ? state.doc.line(number) : null);
+  if (problem.kind === "parse") {
+    const line = state.doc.lineAt(problem.from);
+    const before = line.text.slice(0, problem.from - line.from).replace(/[^\t]/g, " ");
+    ranges.push(Decoration.line({ class: "cm-problem-line" }).range(line.from));
+    if (problem.to > problem.from) {
+      ranges.push(Decoration.mark({ class: "cm-parse-error-token" }).range(problem.from, problem.to));
+    }
+    const caret = new MessageWidget(`${before}^ ${problem.message}`, "cm-problem-message");
+    ranges.push(Decoration.widget({ widget: caret, block: true, side: 1 }).range(line.to));
+  } else {
+    const culprit = lineAt(problem.culpritLine);
+    if (culprit && problem.culpritLine !== problem.failingLine) {
+      ranges.push(
+        Decoration.line({ class: "cm-culprit-line", attributes: { title: "its label expression failed" } }).range(culprit.from),
+      );
+    }
+    const failing = lineAt(problem.failingLine) ?? culprit;
+    if (failing) {
+      ranges.push(Decoration.line({ class: "cm-problem-line" }).range(failing.from));
+      const message = new MessageWidget(problem.message, "cm-problem-message");
+      ranges.push(Decoration.widget({ widget: message, block: true, side: 1 }).range(failing.to));
+    }
+  }
+  return Decoration.set(ranges, true);
+}
+
+export function createEditor(parent, { onRun, onChange }) {
+  return new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: "",
+      extensions: [
+        lineNumbers(),
+        highlightActiveLineGutter(),
+        history(),
+        drawSelection(),
+        highlightActiveLine(),
+        tarnLanguage,
+        syntaxHighlighting(tarnHighlight),
+        problemField,
+        keymap.of([
+          { key: "Mod-Enter", run: () => (onRun(), true) },
+          indentWithTab,
+          ...defaultKeymap,
+          ...historyKeymap,
+        ]),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged || update.geometryChanged || update.viewportChanged) onChange(update);
+        }),
+        EditorView.contentAttributes.of({ "aria-label": "Tarn program" }),
+      ],
+    }),
+  });
+}
+
+export function setProgramText(view, text) {
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+}
+
+// Marks the parse error at a byte offset of the UTF-8 source; `atEnd` when the program ended too
+// soon and the offset is where its last token stops.
+export function showParseError(view, sourceBytes, offset, atEnd, message) {
+  const doc = view.state.doc.toString();
+  const from = Math.min(new TextDecoder().decode(sourceBytes.subarray(0, offset)).length, doc.length);
+  const token = /^(?:"[^"]*"?|[A-Z]+|[a-z]+|[0-9]+|\/\/|.)/s.exec(doc.slice(from));
+  const to = atEnd || !token ? from : from + token[0].length;
+  view.dispatch({
+    effects: setProblem.of({ kind: "parse", from, to, message }),
+    selection: { anchor: from },
+    scrollIntoView: true,
+  });
+}
+
+// Marks the statement a run failed in (a line number, 0 when the failure came before the first
+// statement) and the COME FROM whose label expression failed (0 for none).
+export function showRunError(view, failingLine, culpritLine, message) {
+  const shown = failingLine || culpritLine;
+  const doc = view.state.doc;
+  view.dispatch({
+    effects: setProblem.of({ kind: "run", failingLine, culpritLine, message }),
+    ...(shown >= 1 && shown <= doc.lines ? { selection: { anchor: doc.line(shown).from }, scrollIntoView: true } : {}),
+  });
+}
+
+export function clearProblem(view) {
+  view.dispatch({ effects: setProblem.of(null) });
+}

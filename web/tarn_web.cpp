@@ -1,0 +1,324 @@
+// The playground's way into the interpreter: runs one program for the page's worker.
+//
+// The worker lays out a run in the module's in-memory file system before it calls
+// tarnPlaygroundRun: the source in /program.tn and standard input in /input. Output and the error
+// line go to two character devices whose writes reach the page. From there on the driver's own
+// pieces do the work: the option rules, the usage text, the whole-file read and StandardIo with
+// its BLANK modes, so the page behaves as tarn does. The console BLANK mode clears the page's
+// output pane, the screen a playground has.
+//
+// What tarn's entry point adds around this (the error line after what was written, and the
+// exit statuses) lives in the driver beside the terminal code, which has no WebAssembly build,
+// so reportFailures below follows it.
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "bigint/exception.h"
+#include "driver/blank_mode.h"
+#include "driver/command_line.h"
+#include "driver/console.h"
+#include "driver/output_stream.h"
+#include "driver/source_file.h"
+#include "driver/standard_io.h"
+#include "driver/trace/source_lines.h"
+#include "driver/usage.h"
+#include "frontend/parse_program.h"
+#include "frontend/source_map.h"
+#include "interp/come_from_statement.h"
+#include "interp/program.h"
+#include "interp/run_observer.h"
+
+// The page's side of a run; Module.host is the object the worker passes in.
+// clang-format off
+EM_JS(void, hostMakeDevices, (), {
+  const device = (name, major, deliver) => {
+    const id = FS.makedev(major, 0);
+    FS.registerDevice(id, {
+      open: () => {},
+      close: () => {},
+      read: () => 0,
+      write: (stream, buffer, offset, length) => {
+        // `buffer` is the module's memory as signed bytes.
+        deliver(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+        return length;
+      },
+    });
+    FS.mkdev(name, id);
+  };
+  device("/dev/output", 64, (bytes) => Module.host.output(bytes));
+  device("/dev/error", 65, (bytes) => Module.host.error(bytes));
+});
+EM_JS(void, hostClearOutput, (), { Module.host.clearOutput(); });
+EM_JS(void, hostParseError, (double offset, double line, double column, bool atEnd), {
+  Module.host.parseError(offset, line, column, atEnd);
+});
+EM_JS(void, hostProgress, (double steps), { Module.host.progress(steps); });
+EM_JS(void, hostJump, (double fromLine, const char* label, double toLine, const char* comeFrom,
+                       double count), {
+  Module.host.jump(fromLine, UTF8ToString(label), toLine, UTF8ToString(comeFrom), count);
+});
+EM_JS(void, hostRunFailed, (double failingLine, double culpritLine), {
+  Module.host.runFailed(failingLine, culpritLine);
+});
+EM_JS(double, hostNow, (), { return performance.now(); });
+// clang-format on
+
+namespace tarn {
+
+namespace {
+
+constexpr int successStatus = 0;
+constexpr int failureStatus = 1;
+// Not a status tarn has: the run was cut off by the step budget.
+constexpr int budgetStatus = -1;
+
+// The output pane, which BLANK clears in the console mode. StandardIo flushes the program's
+// output before it clears, so the pane receives the bytes and the clear in order.
+class PaneConsole final : public Console {
+ public:
+  void open() override {}
+  void home() override {}
+  void clearToEnd() override { hostClearOutput(); }
+  void close() noexcept override {}
+};
+
+// Thrown by the observer when the budget is used up; no Exception, so nothing reports it as a
+// failure of the program.
+struct StepBudgetReached {};
+
+// Counts steps against the budget, counts which COME FROM took control after which labelled
+// statement, and keeps the page up to date during a long run: its output and the jumps so far,
+// a few times a second, so that a run the user stops has shown what it did.
+class PlaygroundObserver final : public RunObserver {
+ public:
+  PlaygroundObserver(std::uint64_t stepBudget, OutputStream& output, const Program& program,
+                     const SourceMap& map, const SourceLines& lines)
+      : stepBudget_(stepBudget), output_(output), lastTick_(hostNow()) {
+    const auto& statements = program.statements();
+    for (std::size_t i = 0; i < statements.size() && i < map.statementOffsets.size(); ++i) {
+      lineOf_.emplace(statements[i].get(), lines.position(map.statementOffsets[i]).line);
+    }
+  }
+
+  void statementPerformed(const Statement&) override {
+    if (++steps_ == stepBudget_) [[unlikely]]
+      throw StepBudgetReached{};
+    if ((steps_ & 0xFFFF) == 0) [[unlikely]]
+      tick();
+  }
+
+  void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override {
+    // A loop takes the same jump again and again: try the last one before the table.
+    if (last_ != nullptr && last_->labelled == &labelled && last_->comeFrom == &comeFrom) {
+      ++last_->count;
+      return;
+    }
+    auto [found, added] = jumpIndex_.try_emplace(JumpKey{&labelled, &comeFrom}, jumps_.size());
+    if (added) {
+      const Statement& target = comeFrom;
+      jumps_.push_back(Jump{&labelled, &comeFrom, 0, lineOf(&labelled),
+                            labelled.label()->toString(), lineOf(&target), target.toString()});
+    }
+    last_ = &jumps_[found->second];
+    ++last_->count;
+  }
+
+  void runFailed(const Statement* failing, const ComeFromStatement* culprit,
+                 const Exception&) override {
+    hostRunFailed(lineOf(failing), lineOf(culprit));
+  }
+
+  // The jumps and the count of steps so far.
+  void report() const {
+    for (const Jump& jump : jumps_) {
+      hostJump(jump.fromLine, jump.label.c_str(), jump.toLine, jump.comeFromText.c_str(),
+               static_cast<double>(jump.count));
+    }
+    hostProgress(static_cast<double>(steps_));
+  }
+
+ private:
+  struct Jump {
+    const Statement* labelled;
+    const ComeFromStatement* comeFrom;
+    std::uint64_t count;
+    double fromLine;
+    std::string label;
+    double toLine;
+    std::string comeFromText;
+  };
+  using JumpKey = std::pair<const Statement*, const ComeFromStatement*>;
+  struct JumpKeyHash {
+    std::size_t operator()(const JumpKey& key) const noexcept {
+      return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+    }
+  };
+
+  // The source line of a statement; 0 for none.
+  double lineOf(const Statement* statement) const {
+    auto found = lineOf_.find(statement);
+    return found == lineOf_.end() ? 0 : static_cast<double>(found->second);
+  }
+
+  void tick() {
+    double now = hostNow();
+    if (now - lastTick_ < 100) return;
+    lastTick_ = now;
+    output_.flush();
+    report();
+  }
+
+  std::uint64_t stepBudget_;
+  OutputStream& output_;
+  double lastTick_;
+  std::uint64_t steps_ = 0;
+  std::unordered_map<const Statement*, std::size_t> lineOf_;
+  std::vector<Jump> jumps_;
+  std::unordered_map<JumpKey, std::size_t, JumpKeyHash> jumpIndex_;
+  Jump* last_ = nullptr;
+};
+
+// Opened for the length of a run, closed on every way out.
+class Descriptor {
+ public:
+  Descriptor(const char* path, int flags) : fd_(::open(path, flags)) {
+    if (fd_ < 0) throw Exception(std::string(path) + ": cannot be opened");
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { ::close(fd_); }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The step budget is a count of statements performed; 0 means none. Without a budget and
+// without the jumps the run goes unobserved, which makes a loop of small statements run in about
+// half the time (one call fewer per statement).
+int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
+             OutputStream& output, Console& console) {
+  BlankMode blankMode;
+  if (!option.empty()) {
+    std::optional<BlankMode> chosen = parseOption(option, output.fd());
+    if (!chosen) {
+      std::string_view usage = usageText();
+      output.write(usage.data(), usage.size());
+      return usageStatus;
+    }
+    blankMode = *chosen;
+  }
+  std::string source = readSourceFile("/program.tn");
+  SourceLines lines(source);
+  SourceMap map;
+  std::unique_ptr<Program> program;
+  try {
+    program = parseProgram(source, &map);
+  } catch (...) {
+    if (map.errorOffset) {
+      // A program that ends too soon has its error where the last token stops.
+      std::size_t offset = *map.errorOffset;
+      bool atEnd = offset >= source.size();
+      if (atEnd) {
+        std::size_t last = source.find_last_not_of("\t\n\v\f\r ");
+        offset = last == std::string::npos ? 0 : last + 1;
+      }
+      SourcePosition at = lines.position(offset);
+      hostParseError(static_cast<double>(offset), static_cast<double>(at.line),
+                     static_cast<double>(at.column), atEnd);
+    }
+    throw;
+  }
+
+  Descriptor input("/input", O_RDONLY);
+  StandardIo io(input.get(), output, console, blankMode);
+  if (blankMode.kind == BlankMode::Kind::console) console.open();
+  if (stepBudget == 0 && !traceJumps) {
+    program->run(io);
+    return successStatus;
+  }
+  PlaygroundObserver observer(stepBudget, output, *program, map, lines);
+  int status = successStatus;
+  try {
+    program->run(io, &observer);
+  } catch (const StepBudgetReached&) {
+    status = budgetStatus;
+  } catch (...) {
+    observer.report();
+    throw;
+  }
+  observer.report();
+  return status;
+}
+
+// Runs `steps` and turns any failure that leaves it into one error line after the output
+// already written, as tarn's entry point does.
+int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
+  PaneConsole console;
+  Descriptor error("/dev/error", O_WRONLY);
+  Descriptor outputDevice("/dev/output", O_WRONLY);
+  OutputStream output(outputDevice.get());
+  auto fail = [&](std::string_view message) {
+    try {
+      output.flush();
+    } catch (const Exception&) {
+      // The failure being reported matters more than the output lost with it.
+    }
+    writeAll(error.get(), "Error: ");
+    writeAll(error.get(), message);
+    writeAll(error.get(), "\n");
+    return failureStatus;
+  };
+  int status;
+  try {
+    status = steps(output, console);
+    output.flush();
+  } catch (const Exception& failure) {
+    status = fail(failure.message());
+  } catch (const std::bad_alloc&) {
+    status = fail("out of memory");
+  } catch (const std::exception& failure) {
+    status = fail(failure.what());
+  } catch (...) {
+    status = fail("unknown failure");
+  }
+  console.close();
+  return status;
+}
+
+}  // namespace
+
+}  // namespace tarn
+
+// Runs /program.tn with /input as standard input. `option` is a tarn option ("-r", "-5", ...)
+// or empty; `stepBudget` counts statements, 0 for none; `traceJumps` asks for the jumps taken.
+// Returns tarn's exit status (0, 1 or 113), or -1 when the budget ran out.
+extern "C" EMSCRIPTEN_KEEPALIVE int tarnPlaygroundRun(const char* option, double stepBudget,
+                                                      bool traceJumps) {
+  hostMakeDevices();
+  auto budget = static_cast<std::uint64_t>(stepBudget);
+  return tarn::reportFailures([&](tarn::OutputStream& output, tarn::Console& console) {
+    return tarn::runSteps(option, budget, traceJumps, output, console);
+  });
+}
