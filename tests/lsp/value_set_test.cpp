@@ -39,7 +39,7 @@ TEST(ValueSet, WhatALabelExpressionCanTake) {
       {"\"A\"", "65|"},
       {"19 + SGN(10 - i)", "18 19 20|i "},
       {"29 + SGN(i MOD 3)", "29 30|i "},
-      {"29 + SGN(i MOD (0 - 3))", "28 29|i "},  // the remainder takes the divisor's sign
+      {"29 + SGN(i MOD (0 - 3))", "28 29|i "},           // the remainder takes the divisor's sign
       {"40 - SGN((a - b) * (a - b))", "39 40 41|a b "},  // 41 never: a superset is allowed
       {"x * 0 + 5", "5|x "},
       {"10 // 0", "|"},  // always fails: no value

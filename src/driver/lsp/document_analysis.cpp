@@ -138,7 +138,8 @@ DocumentAnalysis analyseDocument(std::string_view text) {
     const std::size_t place = errorPlace(text, failure.message(), failure.offset());
     auto token = std::lower_bound(tokens.begin(), tokens.end(), place,
                                   [](const Token& t, std::size_t o) { return t.offset() < o; });
-    const std::size_t end = token != tokens.end() && token->offset() == place ? token->end() : place;
+    const std::size_t end =
+        token != tokens.end() && token->offset() == place ? token->end() : place;
     analysis.parseError = ParseProblem{failure.message(), place, end};
   }
 

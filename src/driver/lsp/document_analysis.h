@@ -17,14 +17,14 @@
 namespace tarn {
 
 enum class TokenRole : std::uint8_t {
-  label,     // a number that labels its statement
-  keyword,   // ASK, CALL, COME, FROM, NOTE, TELL, and BLANK, NEXT, QUOTE
-  variable,  // a name
-  number,    // a number in an expression
-  string,    // a string in an expression
-  comment,   // a token of a NOTE's comment
-  operation, // + - * // MOD SGN ( )
-  other,     // a token the parser never gave a part (after a parse error)
+  label,      // a number that labels its statement
+  keyword,    // ASK, CALL, COME, FROM, NOTE, TELL, and BLANK, NEXT, QUOTE
+  variable,   // a name
+  number,     // a number in an expression
+  string,     // a string in an expression
+  comment,    // a token of a NOTE's comment
+  operation,  // + - * // MOD SGN ( )
+  other,      // a token the parser never gave a part (after a parse error)
 };
 
 struct AnalysedToken {
@@ -34,9 +34,9 @@ struct AnalysedToken {
 };
 
 struct AnalysedStatement {
-  std::size_t offset;  // the first token, its label if it has one
-  std::size_t end;     // one past its last token
-  std::string keyword; // "ASK", "CALL", "COME FROM", "NOTE", "TELL"
+  std::size_t offset;   // the first token, its label if it has one
+  std::size_t end;      // one past its last token
+  std::string keyword;  // "ASK", "CALL", "COME FROM", "NOTE", "TELL"
   // The label's value in decimal (no leading zeros), with where its token stands.
   std::optional<std::string> label;
   std::size_t labelEnd = 0;
@@ -47,12 +47,12 @@ struct AnalysedComeFrom {
   std::size_t statement;  // index in `statements`
   std::size_t expressionOffset;
   std::size_t expressionEnd;
-  std::string expressionText;  // "(19 + SGN((10 - i)))"
+  std::string expressionText;          // "(19 + SGN((10 - i)))"
   std::vector<std::string> variables;  // the names it reads, in order of first occurrence
   // When it reads no variable: its value in decimal, or the failure its evaluation raises.
   std::optional<std::string> constant;
   std::optional<std::string> failure;
-  ValueSet values;  // what it can take, in decimal order
+  ValueSet values;                      // what it can take, in decimal order
   std::vector<std::string> valueTexts;  // `values` in decimal
 };
 

@@ -64,11 +64,15 @@ std::string firstWords(std::string_view comment, std::size_t maxWords = 8) {
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < comment.size()) {
-    while (i < comment.size() && std::string_view(" \t\n\v\f\r").find(comment[i]) != std::string_view::npos) ++i;
+    while (i < comment.size() &&
+           std::string_view(" \t\n\v\f\r").find(comment[i]) != std::string_view::npos)
+      ++i;
     if (i == comment.size()) break;
     if (count == maxWords) return words + " ...";
     std::size_t end = i;
-    while (end < comment.size() && std::string_view(" \t\n\v\f\r").find(comment[end]) == std::string_view::npos) ++end;
+    while (end < comment.size() &&
+           std::string_view(" \t\n\v\f\r").find(comment[end]) == std::string_view::npos)
+      ++end;
     if (!words.empty()) words += ' ';
     words.append(comment.substr(i, end - i));
     ++count;
@@ -91,8 +95,9 @@ std::string statementText(const Document& document, const AnalysedStatement& sta
 
 json semanticTokenLegend() {
   // In the order of TokenRole; `other` gets no token.
-  return {{"tokenTypes", {"label", "keyword", "variable", "number", "string", "comment", "operator"}},
-          {"tokenModifiers", json::array()}};
+  return {
+      {"tokenTypes", {"label", "keyword", "variable", "number", "string", "comment", "operator"}},
+      {"tokenModifiers", json::array()}};
 }
 
 json diagnostics(const Document& document, const std::string& uri) {
@@ -242,9 +247,8 @@ std::string labelHover(const Document& document, const AnalysedStatement& statem
   std::vector<std::string> may;
   for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
     const AnalysedStatement& target = analysis.statements[comeFrom.statement];
-    const std::string where =
-        code(statementText(document, target)) + " at line " +
-        std::to_string(lineNumber(document, target.offset));
+    const std::string where = code(statementText(document, target)) + " at line " +
+                              std::to_string(lineNumber(document, target.offset));
     switch (matches(comeFrom, label)) {
       case Match::always:
         always.push_back(where);
@@ -258,9 +262,10 @@ std::string labelHover(const Document& document, const AnalysedStatement& statem
     }
   }
   if (always.size() >= 2) {
-    text += "Two COME FROMs always name this label, so the run fails once this statement has "
-            "been performed: Duplicate COME FROM statements referencing label " +
-            label + ".\n\n";
+    text +=
+        "Two COME FROMs always name this label, so the run fails once this statement has "
+        "been performed: Duplicate COME FROM statements referencing label " +
+        label + ".\n\n";
     for (const std::string& line : always) text += "- " + line + "\n";
     return text;
   }
@@ -283,18 +288,19 @@ std::string comeFromHover(const Document& document, const AnalysedComeFrom& come
     return label + ": after " + code(statementText(document, target)) + " at line " +
            std::to_string(lineNumber(document, target.offset));
   };
-  std::string text =
-      "**COME FROM** " +
-      code(sourceText(document, comeFrom.expressionOffset, comeFrom.expressionEnd)) +
-      ", read as " + code(comeFrom.expressionText) + "\n\n";
+  std::string text = "**COME FROM** " +
+                     code(sourceText(document, comeFrom.expressionOffset, comeFrom.expressionEnd)) +
+                     ", read as " + code(comeFrom.expressionText) + "\n\n";
   if (comeFrom.failure) {
     return text + "Its label expression fails before the program starts: " + *comeFrom.failure +
            ".";
   }
   if (comeFrom.constant) {
     if (!analysis.labelled.contains(*comeFrom.constant)) {
-      return text + "Names no label: the program stops before its first statement with "
-                    "\"No statement with label " + *comeFrom.constant + "\".";
+      return text +
+             "Names no label: the program stops before its first statement with "
+             "\"No statement with label " +
+             *comeFrom.constant + "\".";
     }
     return text + "Takes control after the statement labelled " +
            describeLabel(*comeFrom.constant) + ".";
@@ -327,7 +333,8 @@ json hover(const Document& document, LspPosition at) {
   } else {
     return nullptr;
   }
-  return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", range(document, from, to)}};
+  return {{"contents", {{"kind", "markdown"}, {"value", text}}},
+          {"range", range(document, from, to)}};
 }
 
 json documentSymbols(const Document& document) {

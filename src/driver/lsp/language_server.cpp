@@ -136,8 +136,8 @@ bool LanguageServer::handle(const std::string& body) {
     }
     if (method == "textDocument/semanticTokens/full") {
       const Document* doc = document(params);
-      sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + dump(id) + ",\"result\":" +
-              (doc ? semanticTokens(*doc) : std::string("null")) + "}");
+      sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + dump(id) +
+              ",\"result\":" + (doc ? semanticTokens(*doc) : std::string("null")) + "}");
       return true;
     }
     send({{"jsonrpc", "2.0"}, {"id", id}, {"result", request(method, params)}});
