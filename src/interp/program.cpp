@@ -31,7 +31,6 @@ ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> 
   auto statement =
       std::make_unique<ComeFromStatement>(number, previous, std::move(label), labelExpression);
   ComeFromStatement& comeFrom = *statement;
-  comeFroms_.reserve(comeFroms_.size() + 1);
   append(std::move(statement));
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every
