@@ -27,7 +27,6 @@ std::uint32_t namedConstant(std::string_view word) noexcept {
 const Expression& Parser::parseExpression() {
   operands_.clear();
   operators_.clear();
-  expressionVariables_.clear();
   bool operandExpected = true;
   for (;;) {
     const Token& token = peek(1);
@@ -42,13 +41,10 @@ const Expression& Parser::parseExpression() {
           operands_.push_back(&program_.make<NumberExpression>(token.text()));
           operandExpected = false;
           break;
-        case TokenKind::lowerWord: {
-          VariableEntry& entry = entryNamed(token.text());
-          expressionVariables_.push_back(&entry);
-          operands_.push_back(entry.variable);
+        case TokenKind::lowerWord:
+          operands_.push_back(&variableNamed(token.text()));
           operandExpected = false;
           break;
-        }
         case TokenKind::upperWord:
           if (const std::uint32_t code = namedConstant(token.text()); code != 0) {
             operands_.push_back(&program_.make<NumberExpression>(Int(code)));

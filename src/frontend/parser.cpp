@@ -61,7 +61,7 @@ void Parser::parse() {
   }
   for (int i = 0; i < 3; ++i) advance();
   parseStatements();
-  program_.sortLabels();
+  program_.seal();
 }
 
 bool Parser::endsStatement() const noexcept {
@@ -74,23 +74,11 @@ bool Parser::endsStatement() const noexcept {
 }
 
 Variable& Parser::variableNamed(std::string_view name) {
-  return *entryNamed(name).variable;
-}
-
-Parser::VariableEntry& Parser::entryNamed(std::string_view name) {
-  if (auto found = variableTable_.find(name); found != variableTable_.end()) return found->second;
+  if (auto found = variableTable_.find(name); found != variableTable_.end()) return *found->second;
   // Keyed by the variable's own name, which lives as long as the program.
   Variable& variable = program_.addVariable(std::string(name));
-  return variableTable_.emplace(variable.name(), VariableEntry{&variable, 0}).first->second;
-}
-
-void Parser::registerComeFrom(ComeFromStatement& comeFrom) {
-  const std::size_t number = ++comeFromCount_;
-  for (VariableEntry* entry : expressionVariables_) {
-    if (entry->lastComeFrom == number) continue;
-    entry->lastComeFrom = number;
-    entry->variable->addComeFrom(comeFrom);
-  }
+  variableTable_.emplace(variable.name(), &variable);
+  return variable;
 }
 
 void Parser::parseStatements() {
@@ -107,7 +95,6 @@ void Parser::parseStatements() {
       if (!labelDigits_.insert(withoutLeadingZeros(labelToken.text())).second) {
         failAt(labelToken, "Duplicate label " + value.toString());
       }
-      program_.addLabel(value);
       label = std::move(value);
     }
 
@@ -150,11 +137,7 @@ void Parser::parseStatements() {
           failFound("Expected FROM, but found ", from);
         }
         const Expression& labelExpression = parseExpression();
-        auto& comeFrom = program_.addStatement<ComeFromStatement>(
-            program_, previous, std::move(label), labelExpression);
-        program_.addComeFrom(comeFrom);
-        registerComeFrom(comeFrom);
-        statement = &comeFrom;
+        statement = &program_.addComeFrom(previous, std::move(label), labelExpression);
         break;
       }
       case tellKeyword: {

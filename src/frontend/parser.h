@@ -45,13 +45,6 @@ class Parser {
   void parse();
 
  private:
-  struct VariableEntry {
-    Variable* variable;
-    // The number of the last COME FROM registered with the variable, so that a name used twice
-    // in one label expression registers it once.
-    std::size_t lastComeFrom;
-  };
-
   // The token being looked at, and the two after it.
   const Token& current() const noexcept { return window_[0]; }
   const Token& peek(std::size_t ahead) const noexcept { return window_[ahead]; }
@@ -67,9 +60,6 @@ class Parser {
   void reduce();
   // The one Variable of the program with that name, created on first use.
   Variable& variableNamed(std::string_view name);
-  VariableEntry& entryNamed(std::string_view name);
-  // Registers the COME FROM just built with each variable its label expression names.
-  void registerComeFrom(ComeFromStatement& comeFrom);
   // Throws ProgramParseException(message) about `token`, noting its offset in the map.
   [[noreturn]] void failAt(const Token& token, std::string message);
   // The "..., but found <token>" failure; the end marker has no text, so it is named in words.
@@ -82,12 +72,9 @@ class Parser {
   SourceMap* map_;  // null unless positions are wanted
   Tokenizer tokenizer_;
   Token window_[3];
-  std::unordered_map<std::string_view, VariableEntry> variableTable_;
+  std::unordered_map<std::string_view, Variable*> variableTable_;
   std::vector<const Expression*> operands_;
   std::vector<Operator> operators_;
-  // The variables named by the expression being parsed, in order of occurrence (repeats kept).
-  std::vector<VariableEntry*> expressionVariables_;
-  std::size_t comeFromCount_ = 0;
   // The labels seen so far, as their digits without leading zeros: equal texts exactly when
   // equal values, so one hash lookup per label finds a duplicate.
   std::unordered_set<std::string_view> labelDigits_;

@@ -14,7 +14,6 @@ class AskStatement final : public Statement {
 
   Variable& variable() const noexcept { return *variable_; }
 
-  void execute(ExecutionContext& context) override;
   std::string bodyText() const override;
 
  private:

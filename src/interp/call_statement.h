@@ -1,6 +1,5 @@
 #pragma once
 
-#include "interp/code.h"
 #include "interp/statement.h"
 
 namespace tarn {
@@ -13,18 +12,19 @@ class CallStatement final : public Statement {
  public:
   // The expression must outlive the statement.
   CallStatement(Statement* previous, std::optional<Int> label, const Expression& expression,
-                Variable& variable);
+                Variable& variable)
+      : Statement(Kind::call, previous, std::move(label)),
+        expression_(&expression),
+        variable_(&variable) {}
 
   const Expression& expression() const noexcept { return *expression_; }
   Variable& variable() const noexcept { return *variable_; }
 
-  void execute(ExecutionContext& context) override;
   std::string bodyText() const override;
 
  private:
   const Expression* expression_;
   Variable* variable_;
-  Code code_;
 };
 
 }  // namespace tarn

@@ -1,51 +1,141 @@
 #pragma once
 
-// The compiled form of an expression: its nodes flattened into postfix instructions, in the
-// order in which the tree evaluates them (for + - * the right operand's code comes first, for
-// // and MOD the left operand's). Running the instructions in sequence therefore meets the
-// variables in evaluation order, so the first variable found without a value is the one the
-// tree would report, and nothing after it runs. Statements compile their expressions once, when
-// they are built; the run loop only ever evaluates Code.
+// The compiled form of an expression, and the one evaluator of expressions.
+//
+// An expression is compiled once into three-address instructions over temporaries: each
+// instruction applies one operation to two operands and writes a temporary. An operand is a
+// temporary, a variable or a constant of 64 bits, and the operand modes are part of the opcode
+// (add with a variable and a constant is its own instruction, add of two temporaries another),
+// so the evaluator never asks what shape an expression has. The opcodes are generated from one
+// rule, every operation times every pair of modes (see TARN_CODE_OPCODES).
+//
+// Instructions compute on 128-bit machine integers while every operand and result fits, and
+// on Int otherwise (a variable's value beyond 128 bits, an overflowing result); both paths are
+// in each instruction, so values of any size go through the same code.
+//
+// Order of evaluation: the language evaluates the right operand of + - * first and the left
+// one of // and MOD first, and reports the first variable without a value in that order. The
+// instructions are emitted in that order, and an operand folded into its instruction is read
+// there, in the operation's order; a variable evaluated before a sibling that does work of its
+// own is loaded into a temporary first, so every read and every failure happens in the
+// language's order.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bigint/int.h"
-#include "interp/machine_code.h"
-#include "interp/postfix.h"
+#include "interp/binary_operation.h"
+#include "interp/value.h"
 
 namespace tarn {
 
 class Expression;
 class Variable;
 
+// Where an operand is found: a temporary (T), a variable (V) or a constant in the instruction
+// (C).
+enum class OperandMode : std::uint8_t { T, V, C };
+
+// Every opcode: X(name, operation, left mode, right mode) for the binary operations,
+// U(name, kind, mode) for the one-operand instructions (sgn, load, loadBig).
+#define TARN_CODE_BINARY_MODES(X, name, operation) \
+  X(name##TT, operation, T, T)                     \
+  X(name##TV, operation, T, V)                     \
+  X(name##TC, operation, T, C)                     \
+  X(name##VT, operation, V, T)                     \
+  X(name##VV, operation, V, V)                     \
+  X(name##VC, operation, V, C)                     \
+  X(name##CT, operation, C, T)                     \
+  X(name##CV, operation, C, V)                     \
+  X(name##CC, operation, C, C)
+#define TARN_CODE_OPCODES(X, U)                       \
+  TARN_CODE_BINARY_MODES(X, add, add)                 \
+  TARN_CODE_BINARY_MODES(X, subtract, subtract)       \
+  TARN_CODE_BINARY_MODES(X, multiply, multiply)       \
+  TARN_CODE_BINARY_MODES(X, floorDivide, floorDivide) \
+  TARN_CODE_BINARY_MODES(X, modulo, modulo)           \
+  U(sgnT, sgn, T)                                     \
+  U(sgnV, sgn, V)                                     \
+  U(sgnC, sgn, C)                                     \
+  U(loadV, load, V)                                   \
+  U(loadC, load, C)                                   \
+  U(loadBig, loadBig, C)
+
+// The instructions that are not expressions, which a program's instructions add around its
+// expressions (see Program::seal): S(name).
+//   assign       stores temporary 0 in `left.target`, then checks the COME FROMs that read it
+//   ask          reads an input line into `left.target`, then checks as assign does
+//   tell         writes temporary 0 as TELL does
+//   statementEnd ends statement `result`: the observer's step, then the COME FROM lookup for
+//                its label (number `left.constant`, none when unlabelled)
+//   checkEnd     ends the label expression of COME FROM `result` (value in temporary 0): the
+//                label it names is recorded, then the next COME FROM to check runs
+//   checkAll     checks every COME FROM, then goes on with `left.constant` (the check pass)
+//   halt         ends a program's run
+//   result       ends a lone expression's evaluation with temporary 0 as the value
+#define TARN_CODE_STATEMENT_OPCODES(S) \
+  S(assign)                            \
+  S(ask)                               \
+  S(tell)                              \
+  S(statementEnd)                      \
+  S(checkEnd)                          \
+  S(checkAll)                          \
+  S(halt)                              \
+  S(result)
+
+enum class Opcode : std::uint8_t {
+#define TARN_BINARY_NAME(name, operation, left, right) name,
+#define TARN_UNARY_NAME(name, kind, mode) name,
+#define TARN_STATEMENT_NAME(name) name,
+  TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
+      TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
+#undef TARN_BINARY_NAME
+#undef TARN_UNARY_NAME
+#undef TARN_STATEMENT_NAME
+};
+
+union Operand {
+  std::uint32_t temp;        // T
+  const Variable* variable;  // V
+  std::int64_t constant;     // C; for loadBig, see bigConstant
+  const Int* bigConstant;    // loadBig: a constant beyond 64 bits
+  Variable* target;          // assign, ask
+};
+
+struct Instruction {
+  Opcode op;
+  std::uint32_t result;  // the temporary written (statement instructions: see above)
+  Operand left;          // for one-operand instructions the only operand
+  Operand right;
+};
+
+// Appends the instructions that compute `root` into temporary 0 to `code`, and raises
+// `temporaries` to the number they use. The tree must outlive the instructions (variables and
+// big constants are referenced). Works without recursion for trees of any depth.
+void compileExpression(const Expression& root, std::vector<Instruction>& code,
+                       std::uint32_t& temporaries);
+
+// A lone compiled expression, for evaluating expressions outside a program's run.
 class Code {
  public:
-  // Compiles the tree, which must outlive the Code (constants and variables are referenced, not
-  // copied). Works without recursion for trees of any depth.
   explicit Code(const Expression& root);
 
   // Evaluates into `result` and returns nullptr, or returns the first variable without a value
-  // (result is then unspecified). Throws IntException "Divide by zero". Values that fit in two
-  // digits are computed without allocating.
-  const Variable* evaluate(Int& result) const;
-  // Evaluates on machine integers when every operand, intermediate value and the result fit in
-  // 64 bits and every variable read has a value; false otherwise, and then evaluate() gives the
-  // answer. Evaluation has no side effects, so trying this first cannot be observed.
-  bool evaluateSmall(std::int64_t& result) const noexcept { return machine_.evaluate(result); }
+  // in evaluation order (result is then unspecified). Throws IntException "Divide by zero".
+  const Variable* evaluate(Value& result) const;
   // The same, with a missing value reported as UninitialisedVariableException.
   Int evaluateOrThrow() const;
 
   // The distinct variables the code reads, in order of first reading.
   std::vector<const Variable*> variables() const;
-
-  using Op = PostfixOp;
-  using Instruction = PostfixInstruction;
+  // The instructions, ending with Opcode::result.
+  const std::vector<Instruction>& instructions() const noexcept { return instructions_; }
+  std::uint32_t temporaries() const noexcept { return temporaries_; }
 
  private:
   std::vector<Instruction> instructions_;
-  std::uint32_t maxDepth_ = 0;  // the most values on the stack at once
-  MachineCode machine_;
+  std::uint32_t temporaries_ = 0;
 };
 
 }  // namespace tarn

@@ -8,39 +8,27 @@
 namespace tarn {
 
 class Expression;
-class Program;
 
 // COME FROM: does nothing when performed; after a statement labelled L has been performed, the
-// COME FROM whose label expression has the value L takes control.
+// COME FROM whose label expression has the value L takes control. Built by
+// Program::addComeFrom, which numbers it and registers it with the variables it reads.
 class ComeFromStatement final : public NullStatement {
  public:
   // The label expression must be complete (it is compiled here) and outlive the statement.
-  ComeFromStatement(Program& program, Statement* previous, std::optional<Int> label,
+  ComeFromStatement(std::uint32_t number, Statement* previous, std::optional<Int> label,
                     const Expression& labelExpression);
 
   const Expression& labelExpression() const noexcept { return *labelExpression_; }
-  Program& program() const noexcept { return *program_; }
+  const Code& code() const noexcept { return code_; }
+  // The position among the program's COME FROM statements, in source order, from 0.
+  std::uint32_t number() const noexcept { return number_; }
 
   std::string bodyText() const override;
 
-  // Checks that the label expression names a label of the program: returns quietly when it
-  // reads a variable without a value, throws ProgramRuntimeException "No statement with label
-  // <value>" when the value is no label. Also records the label it names for the run loop.
-  void validate();
-
-  const Code& code() const noexcept { return code_; }
-
  private:
-  friend class Program;
-
-  void check();
-
-  Program* program_;
   const Expression* labelExpression_;
   Code code_;
-  // The index in the program's sorted labels of the label that the expression named when last
-  // validated, or -1 while it has read a variable without a value.
-  std::int32_t namedLabel_ = -1;
+  std::uint32_t number_;
 };
 
 }  // namespace tarn

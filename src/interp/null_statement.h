@@ -4,13 +4,12 @@
 
 namespace tarn {
 
-// NOTE: does nothing. (The comment is discarded by the front end.)
+// NOTE: does nothing. (The comment is not kept; the front end's source map has it.)
 class NullStatement : public Statement {
  public:
   NullStatement(Statement* previous, std::optional<Int> label)
       : Statement(Kind::note, previous, std::move(label)) {}
 
-  void execute(ExecutionContext&) override {}
   std::string bodyText() const override;
 
  protected:

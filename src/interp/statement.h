@@ -8,12 +8,12 @@
 
 namespace tarn {
 
-class ExecutionContext;
 class Variable;
 
-// A statement: an optional label, the statement that follows it in source order, and what it
-// does when performed. Statements do not change once the program is built, apart from `next`,
-// which the constructor of the following statement sets.
+// A statement: an optional label, the statement that follows it in source order, and its text
+// form. What a statement does when performed is the program's business (Program::run), which
+// holds the state it changes. Statements do not change once the program is built, apart from
+// `next`, which the constructor of the following statement sets.
 class Statement {
  public:
   // The statement classes, so that the run loop can switch instead of dispatching.
@@ -26,13 +26,12 @@ class Statement {
   Kind kind() const noexcept { return kind_; }
   // The label, or null for a statement without one.
   const Int* label() const noexcept { return label_ ? &*label_ : nullptr; }
+  Statement* next() const noexcept { return next_; }
   // The variable a CALL or ASK assigns; null for the other statements.
   const Variable* assignedVariable() const noexcept;
-  Statement* next() const noexcept { return next_; }
 
   // "label body" when labelled, the body text alone otherwise.
   std::string toString() const;
-  virtual void execute(ExecutionContext& context) = 0;
   virtual std::string bodyText() const = 0;
 
  protected:
@@ -40,10 +39,7 @@ class Statement {
   Statement(Kind kind, Statement* previous, std::optional<Int> label);
 
  private:
-  friend class Program;
-
   Kind kind_;
-  std::int32_t labelIndex_ = -1;  // position of label in the program's sorted labels, run only
   Statement* next_ = nullptr;
   std::optional<Int> label_;
 };

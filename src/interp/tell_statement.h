@@ -2,30 +2,26 @@
 
 #include <vector>
 
-#include "interp/code.h"
 #include "interp/statement.h"
 
 namespace tarn {
 
 class Expression;
 
-// TELL: writes each item's value as bytes, base 256 and least significant first (two's
-// complement for negative values), without trailing zero bytes; a form feed byte is not
-// written but carried out as BLANK. Each item is written before the next is evaluated.
+// TELL: writes each item's value as told_bytes.h describes. Each item is written before the
+// next is evaluated.
 class TellStatement final : public Statement {
  public:
   // At least one item; the expressions must outlive the statement.
-  TellStatement(Statement* previous, std::optional<Int> label,
-                std::vector<const Expression*> items);
+  TellStatement(Statement* previous, std::optional<Int> label, std::vector<const Expression*> items)
+      : Statement(Kind::tell, previous, std::move(label)), items_(std::move(items)) {}
 
   const std::vector<const Expression*>& items() const noexcept { return items_; }
 
-  void execute(ExecutionContext& context) override;
   std::string bodyText() const override;
 
  private:
   std::vector<const Expression*> items_;
-  std::vector<Code> code_;
 };
 
 }  // namespace tarn

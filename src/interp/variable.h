@@ -6,20 +6,22 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "bigint/machine_int.h"
 #include "interp/expression.h"
+#include "interp/value.h"
 
 namespace tarn {
 
-class ComeFromStatement;
-
 // A named variable, one object per name in a program. It starts without a value and, once
-// assigned, never loses it again. It also records which COME FROM statements depend on it, so
-// that an assignment re-checks exactly those.
+// assigned, never loses it again. It is also the expression node that reads it.
 //
-// A value that fits in 64 bits is also held as a machine integer, which is what the machine
-// evaluation of expressions reads (see MachineCode); a value stored that way becomes an Int
-// only when someone asks for value(). Counting loops thus never build an Int, in particular
-// none on the heap for values beyond 32 bits.
+// A value that fits in 128 bits is held as a machine integer (Wide), which is what compiled
+// code computes with; it becomes an Int only when someone asks for value(). Longer values are
+// held as an Int. So counting loops never build an Int, whatever the size of their values up
+// to 128 bits, and an Int held here never fits in 128 bits.
+//
+// The COME FROM statements whose label expressions read the variable are recorded by their
+// number in the program (see LabelIndex), so that an assignment re-checks exactly those.
 class Variable final : public Expression {
  public:
   explicit Variable(std::string name) : Expression(Node::variable), name_(std::move(name)) {}
@@ -28,39 +30,63 @@ class Variable final : public Expression {
   bool hasValue() const noexcept { return state_ != State::none; }
   // Only meaningful when hasValue().
   const Int& value() const {
-    if (state_ == State::small) [[unlikely]]
+    if (state_ == State::small || state_ == State::wide) [[unlikely]]
       materialise();
-    return value_;
+    return big_;
   }
-  // Whether the variable has a value and it fits in 64 bits; it is then smallValue().
+  // Whether the variable has a value that fits in 64 bits; it is then smallValue().
   bool isSmall() const noexcept { return state_ >= State::small; }
-  std::int64_t smallValue() const noexcept { return small_; }
+  std::int64_t smallValue() const noexcept { return words_.small(); }
+  // Whether the variable has a value of at most 128 bits; it is then wideValue().
+  bool isWide() const noexcept { return state_ >= State::wide; }
+  Wide wideValue() const noexcept {
+    return words_.get(isSmall() ? ValueSize::small : ValueSize::wide);
+  }
+  // The value beyond 128 bits; only meaningful when hasValue() && !isWide().
+  const Int& bigValue() const noexcept { return big_; }
 
-  // Stores the value, then validates each COME FROM of comeFroms() in order; a failing check
-  // leaves the new value stored.
-  void assign(Int value);
-  // The same for a value that fits in 64 bits.
-  void assignSmall(std::int64_t value);
+  void assign(Int value) {
+    if (const std::optional<Wide> wide = intToWide(value)) {
+      assignWide(*wide);
+      return;
+    }
+    big_ = std::move(value);
+    state_ = State::big;
+  }
+  void assignWide(Wide value) noexcept {
+    if (fitsSmall(value)) {
+      assignSmall(static_cast<std::int64_t>(value));
+      return;
+    }
+    words_.setWide(value);
+    state_ = State::wide;
+  }
+  void assignSmall(std::int64_t value) noexcept {
+    words_.setSmall(value);
+    state_ = State::small;
+  }
 
-  // The COME FROM statements whose label expression refers to this variable, in source order,
-  // each once. Every such statement must be registered here: the run loop relies on assign
-  // being the only way a label expression's value changes.
-  const std::vector<ComeFromStatement*>& comeFroms() const noexcept { return comeFroms_; }
-  void addComeFrom(ComeFromStatement& comeFrom) { comeFroms_.push_back(&comeFrom); }
+  // The numbers of the COME FROM statements whose label expression reads this variable, each
+  // once, in source order. Filled by Program::addComeFrom alone.
+  const std::vector<std::uint32_t>& comeFroms() const noexcept { return comeFroms_; }
+  void addComeFrom(std::uint32_t comeFrom) { comeFroms_.push_back(comeFrom); }
 
  private:
-  // none: no value. big: value_ only, beyond 64 bits. small: small_ only (value_ is stale).
-  // smallAndInt: both.
-  enum class State : std::uint8_t { none, big, small, smallAndInt };
+  // none: no value. big: big_ only, beyond 128 bits. wide, small: words_ only (big_ is stale),
+  // within 128 or 64 bits; wideAndInt, smallAndInt: both. Ordered so that the machine path's
+  // tests are one comparison each.
+  enum class State : std::uint8_t { none, big, wide, wideAndInt, small, smallAndInt };
 
-  void materialise() const;
-  void validateComeFroms();
+  void materialise() const {
+    big_ = wideToInt(wideValue());
+    state_ = static_cast<State>(static_cast<std::uint8_t>(state_) + 1);
+  }
 
-  std::string name_;
   mutable State state_ = State::none;
-  std::int64_t small_ = 0;
-  mutable Int value_;
-  std::vector<ComeFromStatement*> comeFroms_;
+  MachineWords words_{};
+  mutable Int big_;
+  std::string name_;
+  std::vector<std::uint32_t> comeFroms_;
 };
 
 }  // namespace tarn

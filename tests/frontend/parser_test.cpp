@@ -130,10 +130,9 @@ TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
 
   const auto& variables = program->variables();
   ASSERT_EQ(variables.size(), 3u);
-  EXPECT_EQ(variables[0]->comeFroms(),
-            (std::vector<ComeFromStatement*>{comeFroms[0], comeFroms[2]}));
-  EXPECT_EQ(variables[1]->comeFroms(),
-            (std::vector<ComeFromStatement*>{comeFroms[1], comeFroms[2]}));
+  // By COME FROM number, in source order.
+  EXPECT_EQ(variables[0]->comeFroms(), (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(variables[1]->comeFroms(), (std::vector<std::uint32_t>{1, 2}));
   EXPECT_TRUE(variables[2]->comeFroms().empty());
   for (const auto& variable : variables) EXPECT_FALSE(variable->hasValue());
 }

@@ -192,11 +192,11 @@ TEST(Evaluation, FirstUninitialisedVariableInEvaluationOrderIsReported) {
             "Variable q not initialised");
   // The compiled form reports the variable without an exception.
   Code code(e);
-  Int result;
+  Value result;
   EXPECT_EQ(code.evaluate(result), &b.var("b"));
   b.var("b").assign(Int(1));
   EXPECT_EQ(code.evaluate(result), nullptr);
-  EXPECT_TRUE(result.equals(Int(1)));
+  EXPECT_TRUE(result.toInt().equals(Int(1)));
 }
 
 TEST(Evaluation, SgnGivesTheSharedConstants) {

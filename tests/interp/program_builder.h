@@ -47,6 +47,12 @@ class ProgramBuilder {
   }
 
   Statement& note(Label label) { return add<NullStatement>(label); }
+  // A NOTE with a label of any size.
+  Statement& labelledNote(const Int& label) {
+    Statement& statement = program_->addStatement<NullStatement>(last_, label);
+    last_ = &statement;
+    return statement;
+  }
   Statement& ask(Label label, const std::string& name) {
     return add<AskStatement>(label, var(name));
   }
@@ -57,19 +63,13 @@ class ProgramBuilder {
     return add<CallStatement>(label, expression, var(name));
   }
   ComeFromStatement& comeFrom(Label label, const Expression& expression) {
-    auto& statement =
-        program_->addStatement<ComeFromStatement>(*program_, last_, toInt(label), expression);
+    auto& statement = program_->addComeFrom(last_, toInt(label), expression);
     last_ = &statement;
-    if (label) program_->addLabel(Int(*label));
-    program_->addComeFrom(statement);
-    for (const auto& variable : program_->variables()) {
-      if (expression.refersTo(*variable)) variable->addComeFrom(statement);
-    }
     return statement;
   }
 
   Program& finish() {
-    program_->sortLabels();
+    program_->seal();
     return *program_;
   }
 
@@ -89,7 +89,6 @@ class ProgramBuilder {
   S& add(Label label, A&&... arguments) {
     S& statement = program_->addStatement<S>(last_, toInt(label), std::forward<A>(arguments)...);
     last_ = &statement;
-    if (label) program_->addLabel(Int(*label));
     return statement;
   }
 

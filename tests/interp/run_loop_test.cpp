@@ -2,26 +2,77 @@
 
 #include <unistd.h>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
+#include "interp/run_observer.h"
+#include "interp/text.h"
+#include "interp/told_bytes.h"
 #include "memory_io.h"
 #include "program_builder.h"
 
 namespace tarn::test {
 namespace {
 
-// The run loop as the language defines it, written plainly: after every labelled statement
-// every COME FROM label expression is evaluated in source order. Program::run looks the match
-// up instead; the two must be indistinguishable.
-void referenceRun(Program& program, ProgramIo& io) {
-  for (ComeFromStatement* comeFrom : program.comeFroms()) comeFrom->validate();
+// The run loop as the language defines it, written plainly: whenever a variable is assigned,
+// every COME FROM whose label expression reads it (found from the trees) must name a label, and
+// after every labelled statement every COME FROM label expression is evaluated in source
+// order. Program::run keeps a record of the named labels instead; the two must be
+// indistinguishable.
+struct StepLimitReached {};
+
+void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_MAX) {
+  std::size_t steps = 0;
+  auto isLabel = [&program](const Int& value) {
+    for (const Int& label : program.labels()) {
+      if (label.equals(value)) return true;
+    }
+    return false;
+  };
+  auto check = [&isLabel](const ComeFromStatement& comeFrom) {
+    Int value;
+    try {
+      value = comeFrom.labelExpression().evaluate();
+    } catch (const UninitialisedVariableException&) {
+      return;
+    }
+    if (!isLabel(value))
+      throw ProgramRuntimeException("No statement with label " + value.toString());
+  };
+  auto assign = [&program, &check](Variable& variable, const Int& value) {
+    variable.assign(value);
+    for (const ComeFromStatement* comeFrom : program.comeFroms()) {
+      if (comeFrom->labelExpression().refersTo(variable)) check(*comeFrom);
+    }
+  };
+  for (const ComeFromStatement* comeFrom : program.comeFroms()) check(*comeFrom);
   ExecutionContext context(io);
-  Statement* current = program.statements().empty() ? nullptr : program.statements().front().get();
+  Statement* current = program.statements().empty() ? nullptr : &*program.statements().front();
   while (current != nullptr) {
-    current->execute(context);
+    switch (current->kind()) {
+      case Statement::Kind::call: {
+        const auto& call = static_cast<const CallStatement&>(*current);
+        assign(call.variable(), call.expression().evaluate());
+        break;
+      }
+      case Statement::Kind::ask: {
+        std::string line;
+        context.input().readLine(line);
+        assign(static_cast<const AskStatement&>(*current).variable(), textToInt(line));
+        break;
+      }
+      case Statement::Kind::tell:
+        for (const Expression* item : static_cast<const TellStatement&>(*current).items()) {
+          tellValue(io, context.scratch(), item->evaluate());
+        }
+        break;
+      default:
+        break;
+    }
+    if (++steps == stepLimit) throw StepLimitReached{};
     if (!current->label()) {
       current = current->next();
       continue;
@@ -176,6 +227,59 @@ const Sample samples[] = {
        b.note(7);  // 7 is a label, but 2^64 + 7 is not: the check pass fails
      },
      ""},
+    {"label expressions re-pointed on every pass, away from labels passed again",
+     [](ProgramBuilder& b) {
+       Variable& k = b.var("k");
+       b.call({}, b.num(0), "k");
+       b.comeFrom({}, b.op(b.num(5), "+", b.op(k, "//", b.num(12))));  // 5 until k is 12
+       b.tell({}, {&b.op(b.num(65), "+", k)});
+       b.note(1);
+       b.note(2);
+       b.note(3);
+       b.comeFrom({}, b.op(b.op(k, "MOD", b.num(3)), "+", b.num(1)));  // 1, 2, 3, 1, ...
+       b.call({}, b.op(k, "+", b.num(1)), "k");
+       b.note(5);
+       b.note(6);
+     },
+     ""},
+    {"two COME FROMs meeting on one label in the middle of a loop",
+     [](ProgramBuilder& b) {
+       Variable& i = b.var("i");
+       b.call({}, b.num(0), "i");
+       b.note(10);
+       b.note(11);
+       b.note(12);
+       b.comeFrom({}, b.op(b.num(10), "+", b.sgn(b.op(b.num(5), "-", i))));
+       b.tell({}, {&b.op(b.num(48), "+", i)});
+       b.call(11, b.op(i, "+", b.num(1)), "i");
+       b.comeFrom({}, b.op(b.num(17), "-", i));  // names 11 once i is 6
+     },
+     ""},
+    {"a label expression failing half way through a loop",
+     [](ProgramBuilder& b) {
+       Variable& i = b.var("i");
+       b.call({}, b.num(3), "i");
+       b.note(20);
+       b.note(21);
+       b.comeFrom({}, b.op(b.num(20), "+", b.op(b.num(3), "//", i)));  // 21, 21, 23: no label
+       b.tell({}, {&b.op(b.num(64), "+", i)});
+       b.call(21, b.op(i, "-", b.num(1)), "i");
+     },
+     ""},
+    {"uninitialised until the loop assigns it, then a duplicate",
+     [](ProgramBuilder& b) {
+       Variable& u = b.var("u");
+       Variable& n = b.var("n");
+       b.call({}, b.num(0), "n");
+       b.note(30);
+       b.comeFrom({}, b.op(u, "+", b.num(30)));
+       b.tell(31, {&b.op(b.num(65), "+", n)});
+       b.comeFrom({}, b.op(b.num(31), "-", n));  // names 31 while n is 0
+       b.call({}, b.op(n, "+", b.num(1)), "n");
+       b.call({}, b.op(n, "*", b.num(0)), "u");  // 30 + 0: harmless
+       b.call(30, b.op(b.num(1), "-", n), "u");  // 30 + (1 - n): 31 when n is 0
+     },
+     ""},
     {"endless loop stopped by the output limit",
      [](ProgramBuilder& b) {
        b.comeFrom({}, b.num(1));
@@ -204,7 +308,9 @@ TEST(RunLoop, SampleOutcomes) {
   for (char c = 'A'; letters.size() < 50; ++c) letters += c;
   EXPECT_EQ(run(samples[7].build), letters + "|limit");
   EXPECT_EQ(run(samples[8].build, samples[8].input), "ab\ncd\nef\n\n|end");
-  EXPECT_EQ(run(samples[10].build), std::string(50, 'A') + "|limit");
+  EXPECT_EQ(run(samples[10].build), "ABCDEFGHIJKLMNOPQRSTUVWX|Error: No statement with label 7");
+  EXPECT_EQ(run(samples[12].build), "CB|Error: No statement with label 23");
+  EXPECT_EQ(run(samples[14].build), std::string(50, 'A') + "|limit");
   EXPECT_EQ(run(samples[9].build), "|Error: No statement with label 18446744073709551623");
 }
 
@@ -234,48 +340,67 @@ TEST(RunLoop, UnlabelledAndUnnamedStatementsGoOnInOrder) {
             "AB|end");
 }
 
-TEST(RunLoop, AssignRevalidatesDependentComeFromsAndKeepsTheValue) {
-  ProgramBuilder b;
-  Variable& x = b.var("x");
-  Variable& free = b.var("free");
-  b.note(10);
-  b.comeFrom({}, b.op(x, "+", b.num(10)));
-  b.comeFrom({}, b.op(x, "*", b.num(100)));
-  b.finish();
-  auto failureOf = [&x](std::int32_t value) -> std::string {
-    try {
-      x.assign(Int(value));
-    } catch (const ProgramRuntimeException& failure) {
-      return failure.message();
+// An assignment re-checks the COME FROMs that read the variable in source order, and a failing
+// check leaves the new value stored.
+TEST(RunLoop, AssignmentChecksDependentComeFromsInOrderAndKeepsTheValue) {
+  struct Observer : RunObserver {
+    void statementPerformed(const Statement&) override {}
+    void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
+    void runFailed(const Statement* failing, const ComeFromStatement*, const Exception&) override {
+      stored = failing->assignedVariable()->value().toString();
     }
-    return "no failure";
+    std::string stored;
   };
-  EXPECT_EQ(failureOf(0), "No statement with label 0");   // 10 passes, then 0 fails
-  EXPECT_EQ(failureOf(1), "No statement with label 11");  // checked in list order
-  EXPECT_TRUE(x.value().equals(Int(1)));
-  free.assign(Int(12345));  // no COME FROM depends on it
-  EXPECT_EQ(free.comeFroms().size(), 0u);
-  EXPECT_EQ(x.comeFroms().size(), 2u);
+  for (const auto& [value, message] :
+       {std::pair{0, "No statement with label 0"}, std::pair{1, "No statement with label 11"}}) {
+    ProgramBuilder b;
+    Variable& x = b.var("x");
+    b.note(10);
+    b.comeFrom({}, b.op(x, "+", b.num(10)));   // 10 for 0, 11 for 1
+    b.comeFrom({}, b.op(x, "*", b.num(100)));  // 0 for 0, 100 for 1
+    b.call({}, b.num(value), "x");
+    Program& program = b.finish();
+    Observer observer;
+    MemoryIo io;
+    try {
+      program.run(io, &observer);
+      ADD_FAILURE() << "no failure for " << value;
+    } catch (const ProgramRuntimeException& failure) {
+      EXPECT_EQ(failure.message(), message);
+    }
+    EXPECT_EQ(observer.stored, std::to_string(value));
+  }
 }
 
+// A COME FROM labelled with its own label takes control from itself for ever; Program::run keeps
+// going until the alarm ends the process, and an observer sees each step jump back.
 TEST(RunLoop, ComeFromLabelledWithItsOwnLabelNeverEnds) {
   auto build = [](ProgramBuilder& b) {
     b.tell({}, {&b.num(65)});
     b.comeFrom(7, b.num(7));
   };
-  // The reference with a bound on the statements it performs.
+  struct Stop {};
+  struct Jumps : RunObserver {
+    void statementPerformed(const Statement& statement) override {
+      if (++steps == 1000) throw Stop{};
+      performed = &statement;
+    }
+    void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override {
+      if (&labelled == &comeFrom && &comeFrom == performed) ++selfJumps;
+    }
+    int steps = 0;
+    int selfJumps = 0;
+    const Statement* performed = nullptr;
+  };
   {
     ProgramBuilder b;
     build(b);
-    Program& program = b.finish();
-    Statement* current = program.statements().front().get();
-    for (int step = 0; step < 1000; ++step) {
-      ASSERT_NE(current, nullptr);
-      current = current->label() ? program.comeFroms().front() : current->next();
-    }
-    EXPECT_EQ(current, program.comeFroms().front());
+    Jumps jumps;
+    MemoryIo io;
+    EXPECT_THROW(b.finish().run(io, &jumps), Stop);
+    EXPECT_EQ(io.output, "A");
+    EXPECT_EQ(jumps.selfJumps, 998);  // every step after the TELL, but the one that stopped
   }
-  // Program::run keeps going until the alarm ends the process.
   EXPECT_EXIT(
       {
         ProgramBuilder b;
@@ -286,6 +411,116 @@ TEST(RunLoop, ComeFromLabelledWithItsOwnLabelNeverEnds) {
         std::_Exit(0);
       },
       testing::KilledBySignal(SIGALRM), "");
+}
+
+// Random small programs whose label expressions read variables that the program keeps
+// changing: the run and the plain reference must agree on the output, the failure and where
+// it happens. Each run is cut off after a fixed number of statements; runs that end by
+// themselves before that are repeated without an observer.
+TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
+  struct Stop {};
+  struct Budget : RunObserver {
+    explicit Budget(std::size_t limit) : limit(limit) {}
+    void statementPerformed(const Statement&) override {
+      if (++steps == limit) throw Stop{};
+    }
+    void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
+    std::size_t limit;
+    std::size_t steps = 0;
+  };
+  constexpr std::size_t stepLimit = 400;
+  std::uint64_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint32_t>(seed >> 33) % bound;
+  };
+  const char* const names[] = {"a", "b", "c"};
+  const char* const operations[] = {"+", "-", "*", "//", "MOD"};
+  auto build = [&](ProgramBuilder& b, std::uint64_t programSeed) {
+    seed = programSeed;
+    std::function<const Expression&(int)> expression = [&](int depth) -> const Expression& {
+      const std::uint32_t pick = depth > 2 ? next(2) : next(6);
+      if (pick == 0) return b.num(static_cast<std::int32_t>(next(7)));
+      if (pick == 1) return b.var(names[next(3)]);
+      if (pick == 2) return b.sgn(expression(depth + 1));
+      const char* operation = operations[next(5)];
+      const Expression& left = expression(depth + 1);
+      // Divisors are mostly constants, so that few runs end at a division by zero.
+      const Expression& right = operation[0] == '/' || operation[0] == 'M'
+                                    ? (next(4) == 0 ? expression(depth + 1)
+                                                    : b.num(static_cast<std::int32_t>(1 + next(4))))
+                                    : expression(depth + 1);
+      return b.op(left, operation, right);
+    };
+    // The variables start with values, so that few runs end at the first read.
+    for (const char* name : names) b.call({}, b.num(static_cast<std::int32_t>(next(4))), name);
+    const std::uint32_t count = 4 + next(10);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Label label = next(2) == 0 ? Label(static_cast<std::int32_t>(next(4))) : Label();
+      // Each label at most once: a duplicate would not parse.
+      bool taken = false;
+      for (const Int& existing : b.program().labels())
+        taken = taken || (label && existing.equals(Int(*label)));
+      const Label used = taken ? Label() : label;
+      switch (next(5)) {
+        case 0:
+          // Kept between -10 and 39, so that repeated products do not grow without bound.
+          b.call(used, b.op(b.op(expression(0), "MOD", b.num(50)), "-", b.num(10)), names[next(3)]);
+          break;
+        case 1:
+          b.tell(used, {&b.op(expression(0), "+", b.num(64))});
+          break;
+        case 2:
+          b.note(used);
+          break;
+        default:
+          // Mostly a value among the labels 0 to 3, which all exist (see below).
+          b.comeFrom(used, next(4) == 0 ? expression(0) : b.op(expression(0), "MOD", b.num(4)));
+          break;
+      }
+    }
+    for (std::int32_t label = 0; label < 4; ++label) {
+      bool present = false;
+      for (const Int& existing : b.program().labels())
+        present = present || existing.equals(Int(label));
+      if (!present) b.note(label);
+    }
+  };
+  int finished = 0;
+  for (std::uint64_t program = 1; program <= 600; ++program) {
+    auto outcomeOf = [&](int how) {
+      ProgramBuilder b;
+      build(b, program * 7919);
+      Program& built = b.finish();
+      MemoryIo io;
+      std::string end = "end";
+      try {
+        if (how == 0) {
+          referenceRun(built, io, stepLimit);
+        } else if (how == 1) {
+          Budget budget(stepLimit);
+          built.run(io, &budget);
+        } else {
+          built.run(io);
+        }
+      } catch (const Exception& failure) {
+        end = "Error: " + failure.message();
+      } catch (const StepLimitReached&) {
+        end = "steps";
+      } catch (const Stop&) {
+        end = "steps";
+      }
+      return io.output + "|" + end;
+    };
+    const std::string reference = outcomeOf(0);
+    EXPECT_EQ(outcomeOf(1), reference) << "program " << program;
+    if (reference.ends_with("|steps")) continue;
+    ++finished;
+    EXPECT_EQ(outcomeOf(2), reference) << "program " << program;
+  }
+  // The generator must give both kinds of run, or the comparison proves little.
+  EXPECT_GT(finished, 100);
+  EXPECT_LT(finished, 600);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+
+// The label bookkeeping of a program: its labels, a fast table for the small ones, and, while
+// it runs, which COME FROM statement names which label.
+//
+// The language checks, after every labelled statement, which COME FROM label expressions have
+// that label as their value. Rather than evaluating them all there, the program records here
+// the label each COME FROM's expression names, re-evaluating an expression only when one of
+// the variables it reads is assigned. Labels and COME FROMs are known by number: a label by its
+// position in ascending order, a COME FROM by its position among the program's COME FROMs in
+// source order. Every operation takes constant time, except find on a label beyond 64 bits or
+// on labels too sparse for the table (a binary search), however many COME FROMs share a label.
+
+#include <cstdint>
+#include <vector>
+
+#include "bigint/int.h"
+#include "bigint/machine_int.h"
+
+namespace tarn {
+
+class LabelIndex {
+ public:
+  static constexpr std::int32_t none = -1;
+
+  // ---- the labels ------------------------------------------------------------------------------
+  // Labels must be distinct (the front end rejects duplicates); add them all, then seal().
+  void add(Int label) { labels_.push_back(std::move(label)); }
+  // Sorts the labels and builds the table of the small ones; once, after the last add().
+  void seal();
+  // Every label, ascending once sealed.
+  const std::vector<Int>& labels() const noexcept { return labels_; }
+  // The number of the label with that value, or none.
+  std::int32_t find(const Int& value) const noexcept;
+  std::int32_t find(Wide value) const {
+    if (value == static_cast<std::int64_t>(value)) [[likely]]
+      return findSmall(static_cast<std::int64_t>(value));
+    return find(wideToInt(value));
+  }
+  std::int32_t find(std::int64_t value) const noexcept { return findSmall(value); }
+
+  // ---- the COME FROM statements naming each label, during a run --------------------------------
+  // Forgets what was named; `comeFroms` COME FROMs, numbered from 0, each naming none.
+  void startRun(std::uint32_t comeFroms);
+  // Records that COME FROM `comeFrom` now names `label` (or none).
+  void name(std::uint32_t comeFrom, std::int32_t label) noexcept {
+    ComeFromEntry& entry = comeFroms_[comeFrom];
+    if (entry.label == label) [[likely]]
+      return;
+    moveName(comeFrom, label);
+  }
+  // How many COME FROMs name the label, and one of them when there is any.
+  std::uint32_t namingCount(std::int32_t label) const noexcept {
+    return named_[static_cast<std::uint32_t>(label)].count;
+  }
+  std::uint32_t anyNaming(std::int32_t label) const noexcept {
+    return static_cast<std::uint32_t>(named_[static_cast<std::uint32_t>(label)].first);
+  }
+  // Every COME FROM that names the label, in no particular order (for failures).
+  std::vector<std::uint32_t> allNaming(std::int32_t label) const;
+
+ private:
+  std::int32_t findSmall(std::int64_t value) const noexcept {
+    // Unsigned, so that values below the first label wrap round beyond the table's end.
+    auto offset = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(tableFrom_);
+    if (offset < table_.size()) return table_[offset];
+    if (!table_.empty()) return none;
+    return searchSmall(value);
+  }
+  std::int32_t searchSmall(std::int64_t value) const noexcept;
+  void moveName(std::uint32_t comeFrom, std::int32_t label) noexcept;
+
+  std::vector<Int> labels_;
+  // The labels that fit in 64 bits, ascending: a run of labels_ from number smallFrom_.
+  std::vector<std::int64_t> small_;
+  std::int32_t smallFrom_ = 0;
+  // When the small labels lie close together (as they do in written programs), a table from
+  // value - tableFrom_ to label number, none where there is no label: a binary search's
+  // unpredictable branches cost a third of a simple counting loop. Empty when too sparse.
+  std::vector<std::int32_t> table_;
+  std::int64_t tableFrom_ = 0;
+
+  // Which COME FROMs name a label: a doubly linked list through the COME FROM entries, so that
+  // re-pointing one takes constant time however many share the label.
+  struct Named {
+    std::int32_t first = none;
+    std::uint32_t count = 0;
+  };
+  struct ComeFromEntry {
+    std::int32_t label = none;
+    std::int32_t previous = none;
+    std::int32_t next = none;
+  };
+  std::vector<Named> named_;
+  std::vector<ComeFromEntry> comeFroms_;
+};
+
+}  // namespace tarn
