@@ -62,11 +62,18 @@ struct ParseProblem {
   std::size_t end;      // one past it (equal to offset at the end of the document)
 };
 
+// The parse errors listed for one document at most, and the bytes parsed again after errors at
+// most (the first parse of the whole text not counted).
+inline constexpr std::size_t maxParseErrors = 100;
+inline constexpr std::size_t maxReparsedBytes = 64 * 1024 * 1024;
+
 struct DocumentAnalysis {
   std::vector<AnalysedToken> tokens;
-  std::vector<AnalysedStatement> statements;  // those parsed, up to any error
+  std::vector<AnalysedStatement> statements;  // those parsed, between any errors
   std::vector<AnalysedComeFrom> comeFroms;    // empty after a parse error
-  std::optional<ParseProblem> parseError;
+  // In source order; the first is the one tarn reports, except that tarn reports an
+  // unterminated string first wherever it stands (it is listed last, at its place).
+  std::vector<ParseProblem> parseErrors;
   // Statement index of each label, by its decimal value.
   std::unordered_map<std::string, std::size_t> labelled;
 };

@@ -119,8 +119,7 @@ json diagnostics(const Document& document, const std::string& uri) {
     return {{"uri", uri}, {"diagnostics", list}};
   }
   const DocumentAnalysis& analysis = document.analysis();
-  if (analysis.parseError) {
-    const ParseProblem& error = *analysis.parseError;
+  for (const ParseProblem& error : analysis.parseErrors) {
     add(error.offset, error.end, severityError, error.message);
   }
   // Constant COME FROMs: checked before the run starts, and the labels they name.
