@@ -11,7 +11,14 @@ namespace {
 
 constexpr int severityError = 1;
 constexpr int severityWarning = 2;
+constexpr int severityInformation = 3;
 constexpr int symbolKindKey = 20;
+
+// Answers stay a size an editor can show: a generated document can have a million COME FROMs
+// naming one label. Beyond these counts a list is cut (and says so where it can).
+constexpr std::size_t maxDiagnostics = 1000;
+constexpr std::size_t maxHoverItems = 20;
+constexpr std::size_t maxLocations = 10000;
 
 json position(const Document& document, std::size_t offset) {
   const LspPosition p = document.lines().position(offset);
@@ -102,8 +109,13 @@ json semanticTokenLegend() {
 
 json diagnostics(const Document& document, const std::string& uri) {
   json list = json::array();
+  std::size_t unlisted = 0;
   auto add = [&](std::size_t offset, std::size_t end, int severity, const std::string& message,
                  json related = json()) {
+    if (list.size() == maxDiagnostics) {
+      ++unlisted;
+      return;
+    }
     json diagnostic = {{"range", range(document, offset, end)},
                        {"severity", severity},
                        {"source", "tarn"},
@@ -145,6 +157,7 @@ json diagnostics(const Document& document, const std::string& uri) {
                          {"message", "the run fails once this statement has been performed"}});
       for (const AnalysedComeFrom* other : comeFroms) {
         if (other == comeFrom) continue;
+        if (related.size() > maxHoverItems) break;
         const AnalysedStatement& statement = analysis.statements[other->statement];
         related.push_back({{"location", location(document, uri, statement.offset, statement.end)},
                            {"message", "also names label " + label}});
@@ -152,6 +165,13 @@ json diagnostics(const Document& document, const std::string& uri) {
       add(comeFrom->expressionOffset, comeFrom->expressionEnd, severityWarning,
           "Duplicate COME FROM statements referencing label " + label, std::move(related));
     }
+  }
+  if (unlisted > 0) {
+    list.push_back(
+        {{"range", range(document, 0, 0)},
+         {"severity", severityInformation},
+         {"source", "tarn"},
+         {"message", "tarn-lsp: " + std::to_string(unlisted) + " more problems, not listed"}});
   }
   return {{"uri", uri}, {"diagnostics", list}};
 }
@@ -229,6 +249,7 @@ json references(const Document& document, const std::string& uri, LspPosition at
   for (Match wanted : {Match::always, Match::may}) {
     for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
       if (matches(comeFrom, *labelled.label) != wanted) continue;
+      if (result.size() == maxLocations) return result;
       const AnalysedStatement& statement = analysis.statements[comeFrom.statement];
       result.push_back(location(document, uri, statement.offset, statement.end));
     }
@@ -244,23 +265,30 @@ std::string labelHover(const Document& document, const AnalysedStatement& statem
   std::string text = "**label " + label + "** " + code(statementText(document, statement)) + "\n\n";
   std::vector<std::string> always;
   std::vector<std::string> may;
+  std::size_t alwaysCount = 0;
+  std::size_t mayCount = 0;
   for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
+    const Match match = matches(comeFrom, label);
+    if (match == Match::no) continue;
+    std::vector<std::string>& list = match == Match::always ? always : may;
+    ++(match == Match::always ? alwaysCount : mayCount);
+    if (list.size() == maxHoverItems) continue;
     const AnalysedStatement& target = analysis.statements[comeFrom.statement];
-    const std::string where = code(statementText(document, target)) + " at line " +
-                              std::to_string(lineNumber(document, target.offset));
-    switch (matches(comeFrom, label)) {
-      case Match::always:
-        always.push_back(where);
-        break;
-      case Match::may:
-        may.push_back(where + ", when it has the value " + label + " (it reads " +
-                      joined(comeFrom.variables) + ")");
-        break;
-      case Match::no:
-        break;
+    std::string where = code(statementText(document, target)) + " at line " +
+                        std::to_string(lineNumber(document, target.offset));
+    if (match == Match::may) {
+      where +=
+          ", when it has the value " + label + " (it reads " + joined(comeFrom.variables) + ")";
     }
+    list.push_back(std::move(where));
   }
-  if (always.size() >= 2) {
+  if (alwaysCount > always.size()) {
+    always.push_back("and " + std::to_string(alwaysCount - always.size()) + " more");
+  }
+  if (mayCount > may.size()) {
+    may.push_back("and " + std::to_string(mayCount - may.size()) + " more");
+  }
+  if (alwaysCount >= 2) {
     text +=
         "Two COME FROMs always name this label, so the run fails once this statement has "
         "been performed: Duplicate COME FROM statements referencing label " +
@@ -340,6 +368,7 @@ json documentSymbols(const Document& document) {
   json symbols = json::array();
   for (const AnalysedStatement& statement : document.analysis().statements) {
     if (!statement.label) continue;
+    if (symbols.size() == maxLocations) break;
     std::string detail = statement.keyword == "NOTE"
                              ? firstWords(statement.comment)
                              : sourceText(document, statement.labelEnd, statement.end);
