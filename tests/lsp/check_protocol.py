@@ -229,6 +229,19 @@ class BadInput(Server):
         self.assertEqual(answer["result"]["data"], [])
         self.assertEqual(self.client.close(), 0)
 
+    def test_answers_are_cut_to_a_size_an_editor_can_show(self):
+        self.client.initialize()
+        diagnostics = self.open("COME FROM 1 " * 1500, "file:///many.tn")
+        self.assertEqual(len(diagnostics), 1001)
+        self.assertEqual(diagnostics[0]["message"], "No statement with label 1")
+        self.assertEqual(diagnostics[-1]["message"], "tarn-lsp: 500 more problems, not listed")
+        self.open("1 NOTE x " + "COME FROM x " * 30, "file:///may.tn")
+        hover = self.client.request("textDocument/hover", {
+            "textDocument": {"uri": "file:///may.tn"},
+            "position": {"line": 0, "character": 0}})["result"]["contents"]["value"]
+        self.assertEqual(hover.count("- may: "), 21)
+        self.assertIn("- may: and 10 more", hover)
+
     def test_a_body_larger_than_taken_is_skipped_and_the_end_of_input_ends_the_server(self):
         self.client.initialize()
         self.client.send_bytes(b"Content-Length: 300000000\r\n\r\n" + b"x" * 1000)
