@@ -382,6 +382,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
   std::uint32_t checking = 0;           // the COME FROM whose label expression runs
   std::vector<std::uint32_t> everyComeFrom;
   const Variable* missing = nullptr;
+  // Where each COME FROM's label expression begins, kept at hand: the step from an assignment
+  // to its first check is a chain of dependent loads.
+  const std::uint32_t* const checkStarts = run != nullptr ? run->comeFromChecks.data() : nullptr;
 
 #if defined(__GNUC__)
   // Computed goto: one indirect jump per instruction, each at its own address, so the branch
@@ -583,7 +586,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
   nextCheck:
     if (pendingCheck != checksEnd) {
       checking = *pendingCheck++;
-      instruction = code + run->comeFromChecks[checking];
+      instruction = code + checkStarts[checking];
       TARN_DISPATCH();
     }
     instruction = resume;
