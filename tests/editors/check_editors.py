@@ -228,6 +228,12 @@ def check_textmate(grammar_path, sample_path):
     if not any(".tn" in language.get("extensions", [])
                for language in manifest["contributes"]["languages"]):
         failures.append("package.json does not claim the .tn extension")
+    # The extension's entry point, which starts the language server for Tarn files.
+    main = manifest.get("main")
+    if not main or not os.path.exists(os.path.join(os.path.dirname(grammar_path), main)):
+        failures.append("package.json names no entry point that exists (main: %r)" % main)
+    if "onLanguage:tarn" not in manifest.get("activationEvents", []):
+        failures.append("package.json does not activate the extension for Tarn files")
     if failures:
         return failures
     with open(sample_path, encoding="utf-8") as f:

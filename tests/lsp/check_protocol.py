@@ -29,9 +29,7 @@ class Server(unittest.TestCase):
         self.client = Client([SERVER])
 
     def tearDown(self):
-        if self.client.process.poll() is None:
-            self.client.process.kill()
-            self.client.process.wait()
+        self.client.kill()
 
     def open(self, text, uri=URI):
         self.client.notify("textDocument/didOpen", {"textDocument": {
@@ -107,10 +105,12 @@ class SemanticTokens(Server):
         self.assertEqual(tokens, [(0, "TELL", "keyword"), (0, '"one', "string"),
                                   (1, 'two"', "string"), (1, "NEXT", "keyword")])
 
-    def test_tokens_after_a_parse_error_keep_their_lexical_kind(self):
-        tokens = self.decoded('TELL (1 2\n10 TELL "open')
-        self.assertIn((0, "TELL", "keyword"), tokens)
-        self.assertIn((1, '"open', "string"), tokens)
+    def test_parsing_resumes_after_a_parse_error(self):
+        # The failing statement's tokens keep their lexical kind; the label after it is a label.
+        tokens = self.decoded('TELL (1 2\n10 TELL "x" NOTE a 5 TELL 3\nTELL "open')
+        for expected in [(0, "TELL", "keyword"), (0, "1", "number"), (1, "10", "label"),
+                         (1, "a", "comment"), (1, "5", "label"), (2, '"open', "string")]:
+            self.assertIn(expected, tokens)
 
 
 class Answers(Server):
@@ -143,10 +143,19 @@ class Answers(Server):
         found = self.at("textDocument/references", 1, 0, context={"includeDeclaration": True})
         self.assertEqual([r["range"]["start"]["line"] for r in found], [1, 3])
 
-    def test_a_document_that_fails_to_parse_has_no_come_from_answers(self):
-        diagnostics = self.open("TELL (1 + 2\nCOME FROM 5", "file:///broken.tn")
-        self.assertEqual([(d["message"], d["range"]["start"]) for d in diagnostics],
-                         [("Unterminated bracket", {"line": 0, "character": 5})])
+    def test_every_parse_error_and_no_come_from_check_after_one(self):
+        # COME FROM 5 names no label, but a program that does not parse is never checked.
+        diagnostics = self.open("TELL (1 + 2\nCOME FROM 5\nASK X\n10 NOTE x 10 CALL 1 y\n"
+                                "TELL 1 +", "file:///broken.tn")
+        self.assertEqual([(d["message"], d["range"]["start"]) for d in diagnostics], [
+            ("Unterminated bracket", {"line": 0, "character": 5}),
+            ("Expected identifier, but found X", {"line": 2, "character": 4}),
+            ("Duplicate label 10", {"line": 3, "character": 10}),
+            ("Expected operand, but found end of program", {"line": 4, "character": 8})])
+        diagnostics = self.open('TELL 1 +\nTELL "open', "file:///open.tn")
+        self.assertEqual([(d["message"], d["range"]["start"]) for d in diagnostics], [
+            ("Expected operand, but found TELL", {"line": 1, "character": 0}),
+            ("Unterminated string", {"line": 1, "character": 5})])
 
     def test_changes_are_applied_and_closing_clears_the_diagnostics(self):
         self.client.notify("textDocument/didChange", {
@@ -219,6 +228,19 @@ class BadInput(Server):
                                      {"textDocument": {"uri": "file:///huge.tn"}})
         self.assertEqual(answer["result"]["data"], [])
         self.assertEqual(self.client.close(), 0)
+
+    def test_answers_are_cut_to_a_size_an_editor_can_show(self):
+        self.client.initialize()
+        diagnostics = self.open("COME FROM 1 " * 1500, "file:///many.tn")
+        self.assertEqual(len(diagnostics), 1001)
+        self.assertEqual(diagnostics[0]["message"], "No statement with label 1")
+        self.assertEqual(diagnostics[-1]["message"], "tarn-lsp: 500 more problems, not listed")
+        self.open("1 NOTE x " + "COME FROM x " * 30, "file:///may.tn")
+        hover = self.client.request("textDocument/hover", {
+            "textDocument": {"uri": "file:///may.tn"},
+            "position": {"line": 0, "character": 0}})["result"]["contents"]["value"]
+        self.assertEqual(hover.count("- may: "), 21)
+        self.assertIn("- may: and 10 more", hover)
 
     def test_a_body_larger_than_taken_is_skipped_and_the_end_of_input_ends_the_server(self):
         self.client.initialize()

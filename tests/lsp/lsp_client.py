@@ -10,8 +10,8 @@ import time
 
 class Client:
     def __init__(self, command):
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
+        # The server's standard error is the test's, so that a sanitizer's report shows.
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.incoming = queue.Queue()
         self.next_id = 1
         threading.Thread(target=self._read, daemon=True).start()
@@ -77,6 +77,14 @@ class Client:
                                              "capabilities": {}})
         self.notify("initialized", {})
         return answer
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout):
+            if not stream.closed:
+                stream.close()
 
     def close(self):
         """Shuts the server down and returns its exit status."""

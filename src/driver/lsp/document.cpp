@@ -15,9 +15,9 @@ Document::Document(std::string text) : text_(std::move(text)), lines_(text_) {
 std::optional<std::size_t> Document::statementAt(std::size_t offset) const {
   const auto& statements = analysis_.statements;
   // The last statement that begins at or before the offset.
-  auto after = std::upper_bound(
-      statements.begin(), statements.end(), offset,
-      [](std::size_t o, const AnalysedStatement& s) { return o < s.offset; });
+  auto after =
+      std::upper_bound(statements.begin(), statements.end(), offset,
+                       [](std::size_t o, const AnalysedStatement& s) { return o < s.offset; });
   if (after == statements.begin()) return std::nullopt;
   const auto index = static_cast<std::size_t>(after - statements.begin()) - 1;
   if (offset > statements[index].end) return std::nullopt;

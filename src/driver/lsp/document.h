@@ -17,7 +17,9 @@ class Document {
   // Beyond this size a document is not analysed: one warning says so and the other features
   // give empty answers. Real Tarn programs are a few kilobytes; the limit keeps a pasted log
   // or a generated file of hundreds of megabytes from taking the editor's server down with it.
-  static constexpr std::size_t maxAnalysedSize = 16 * 1024 * 1024;
+  // At the limit, a document of nothing but COME FROMs (the most statements a byte) is
+  // analysed in about a second and 400 MB (measured on the release build).
+  static constexpr std::size_t maxAnalysedSize = 4 * 1024 * 1024;
 
   explicit Document(std::string text);
   Document(const Document&) = delete;

@@ -122,6 +122,27 @@ void analyseComeFroms(const Program& program, DocumentAnalysis& analysis) {
 
 }  // namespace
 
+namespace {
+
+// Where parsing starts again after an error at `errorOffset`: the first token from there on that
+// can begin a statement (a keyword, or a number directly before one), strictly after `from`
+// so that every round makes progress. None when no such token is left before `end`.
+std::optional<std::size_t> resumeAfter(const std::vector<Token>& tokens, std::size_t errorOffset,
+                                       std::size_t from, std::size_t end) {
+  auto token = std::lower_bound(tokens.begin(), tokens.end(), errorOffset,
+                                [](const Token& t, std::size_t o) { return t.offset() < o; });
+  for (; token != tokens.end() && token->offset() < end; ++token) {
+    if (token->offset() <= from) continue;
+    const bool keyword = token->keywordIndex() >= 0;
+    const bool label = token->kind() == TokenKind::number && token + 1 != tokens.end() &&
+                       (token + 1)->keywordIndex() >= 0;
+    if (keyword || label) return token->offset();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 DocumentAnalysis analyseDocument(std::string_view text) {
   DocumentAnalysis analysis;
   const std::vector<Token> tokens = allTokens(text);
@@ -129,36 +150,66 @@ DocumentAnalysis analyseDocument(std::string_view text) {
   for (const Token& token : tokens) {
     analysis.tokens.push_back({token.offset(), token.end(), lexicalRole(token)});
   }
-
-  SourceMap map;
-  std::unique_ptr<Program> program;
-  try {
-    program = parseProgram(text, &map);
-  } catch (const ProgramParseException& failure) {
-    const std::size_t place = errorPlace(text, failure.message(), failure.offset());
+  auto addError = [&](const std::string& message, std::size_t offset) {
+    const std::size_t place = errorPlace(text, message, offset);
     auto token = std::lower_bound(tokens.begin(), tokens.end(), place,
                                   [](const Token& t, std::size_t o) { return t.offset() < o; });
-    const std::size_t end = token != tokens.end() && token->offset() == place ? token->end() : place;
-    analysis.parseError = ParseProblem{failure.message(), place, end};
-  }
+    const std::size_t end =
+        token != tokens.end() && token->offset() == place ? token->end() : place;
+    analysis.parseErrors.push_back(ParseProblem{message, place, end});
+  };
 
-  const std::size_t parsed = std::min(map.statementOffsets.size(), map.statementEnds.size());
-  std::size_t first = 0;
-  for (std::size_t s = 0; s < parsed; ++s) {
-    AnalysedStatement statement;
-    statement.offset = map.statementOffsets[s];
-    statement.end = map.statementEnds[s];
-    if (s < map.comments.size()) statement.comment = map.comments[s];
-    while (first < tokens.size() && tokens[first].offset() < statement.offset) ++first;
-    std::size_t last = first;
-    while (last < tokens.size() && tokens[last].offset() < statement.end) ++last;
-    assignRoles(tokens, first, last, analysis.tokens, statement);
-    if (first < last && tokens[first].kind() == TokenKind::number) {
-      statement.label = decimalWithoutLeadingZeros(tokens[first].text());
-      analysis.labelled.emplace(*statement.label, s);
+  // tarn stops at the first error; an editor wants them all. After an error the parser starts
+  // again on the rest of the text, from the next token that can begin a statement, so that each
+  // error is one the parser itself reports and the statements between them are read as it reads
+  // them. An open string runs to the end of the text and is reported first wherever it stands:
+  // the text before it is parsed on its own, without the error its cut-off end would give.
+  const std::size_t openString = unterminatedStringOffset(text);
+  const std::size_t parsedEnd = openString == noUnterminatedString ? text.size() : openString;
+  std::unique_ptr<Program> program;
+  std::vector<std::pair<SourceMap, std::size_t>> parts;  // each part's map and where it began
+  std::size_t from = 0;
+  std::size_t reread = 0;  // bytes parsed again; bounded so that many errors stay cheap
+  while (true) {
+    parts.emplace_back(SourceMap{}, from);
+    std::optional<std::size_t> errorOffset;
+    try {
+      auto parsed = parseProgram(text.substr(from, parsedEnd - from), &parts.back().first);
+      if (from == 0 && openString == noUnterminatedString) program = std::move(parsed);
+    } catch (const ProgramParseException& failure) {
+      errorOffset = from + failure.offset();
+      // With an open string the text is cut before it: an error at the cut is the cut's.
+      if (openString == noUnterminatedString || *errorOffset < parsedEnd) {
+        addError(failure.message(), *errorOffset);
+      }
     }
-    analysis.statements.push_back(std::move(statement));
-    first = last;
+    if (!errorOffset || analysis.parseErrors.size() >= maxParseErrors) break;
+    const std::optional<std::size_t> next = resumeAfter(tokens, *errorOffset, from, parsedEnd);
+    reread += parsedEnd - (next ? *next : parsedEnd);
+    if (!next || reread > maxReparsedBytes) break;
+    from = *next;
+  }
+  if (openString != noUnterminatedString) addError("Unterminated string", openString);
+
+  std::size_t first = 0;
+  for (const auto& [map, start] : parts) {
+    const std::size_t parsed = std::min(map.statementOffsets.size(), map.statementEnds.size());
+    for (std::size_t s = 0; s < parsed; ++s) {
+      AnalysedStatement statement;
+      statement.offset = start + map.statementOffsets[s];
+      statement.end = start + map.statementEnds[s];
+      if (s < map.comments.size()) statement.comment = map.comments[s];
+      while (first < tokens.size() && tokens[first].offset() < statement.offset) ++first;
+      std::size_t last = first;
+      while (last < tokens.size() && tokens[last].offset() < statement.end) ++last;
+      assignRoles(tokens, first, last, analysis.tokens, statement);
+      if (first < last && tokens[first].kind() == TokenKind::number) {
+        statement.label = decimalWithoutLeadingZeros(tokens[first].text());
+        analysis.labelled.emplace(*statement.label, analysis.statements.size());
+      }
+      analysis.statements.push_back(std::move(statement));
+      first = last;
+    }
   }
   if (program) analyseComeFroms(*program, analysis);
   return analysis;

@@ -17,14 +17,14 @@
 namespace tarn {
 
 enum class TokenRole : std::uint8_t {
-  label,     // a number that labels its statement
-  keyword,   // ASK, CALL, COME, FROM, NOTE, TELL, and BLANK, NEXT, QUOTE
-  variable,  // a name
-  number,    // a number in an expression
-  string,    // a string in an expression
-  comment,   // a token of a NOTE's comment
-  operation, // + - * // MOD SGN ( )
-  other,     // a token the parser never gave a part (after a parse error)
+  label,      // a number that labels its statement
+  keyword,    // ASK, CALL, COME, FROM, NOTE, TELL, and BLANK, NEXT, QUOTE
+  variable,   // a name
+  number,     // a number in an expression
+  string,     // a string in an expression
+  comment,    // a token of a NOTE's comment
+  operation,  // + - * // MOD SGN ( )
+  other,      // a token the parser never gave a part (after a parse error)
 };
 
 struct AnalysedToken {
@@ -34,9 +34,9 @@ struct AnalysedToken {
 };
 
 struct AnalysedStatement {
-  std::size_t offset;  // the first token, its label if it has one
-  std::size_t end;     // one past its last token
-  std::string keyword; // "ASK", "CALL", "COME FROM", "NOTE", "TELL"
+  std::size_t offset;   // the first token, its label if it has one
+  std::size_t end;      // one past its last token
+  std::string keyword;  // "ASK", "CALL", "COME FROM", "NOTE", "TELL"
   // The label's value in decimal (no leading zeros), with where its token stands.
   std::optional<std::string> label;
   std::size_t labelEnd = 0;
@@ -47,12 +47,12 @@ struct AnalysedComeFrom {
   std::size_t statement;  // index in `statements`
   std::size_t expressionOffset;
   std::size_t expressionEnd;
-  std::string expressionText;  // "(19 + SGN((10 - i)))"
+  std::string expressionText;          // "(19 + SGN((10 - i)))"
   std::vector<std::string> variables;  // the names it reads, in order of first occurrence
   // When it reads no variable: its value in decimal, or the failure its evaluation raises.
   std::optional<std::string> constant;
   std::optional<std::string> failure;
-  ValueSet values;  // what it can take, in decimal order
+  ValueSet values;                      // what it can take, in decimal order
   std::vector<std::string> valueTexts;  // `values` in decimal
 };
 
@@ -62,11 +62,18 @@ struct ParseProblem {
   std::size_t end;      // one past it (equal to offset at the end of the document)
 };
 
+// The parse errors listed for one document at most, and the bytes parsed again after errors at
+// most (the first parse of the whole text not counted).
+inline constexpr std::size_t maxParseErrors = 100;
+inline constexpr std::size_t maxReparsedBytes = 64 * 1024 * 1024;
+
 struct DocumentAnalysis {
   std::vector<AnalysedToken> tokens;
-  std::vector<AnalysedStatement> statements;  // those parsed, up to any error
+  std::vector<AnalysedStatement> statements;  // those parsed, between any errors
   std::vector<AnalysedComeFrom> comeFroms;    // empty after a parse error
-  std::optional<ParseProblem> parseError;
+  // In source order; the first is the one tarn reports, except that tarn reports an
+  // unterminated string first wherever it stands (it is listed last, at its place).
+  std::vector<ParseProblem> parseErrors;
   // Statement index of each label, by its decimal value.
   std::unordered_map<std::string, std::size_t> labelled;
 };

@@ -11,7 +11,14 @@ namespace {
 
 constexpr int severityError = 1;
 constexpr int severityWarning = 2;
+constexpr int severityInformation = 3;
 constexpr int symbolKindKey = 20;
+
+// Answers stay a size an editor can show: a generated document can have a million COME FROMs
+// naming one label. Beyond these counts a list is cut (and says so where it can).
+constexpr std::size_t maxDiagnostics = 1000;
+constexpr std::size_t maxHoverItems = 20;
+constexpr std::size_t maxLocations = 10000;
 
 json position(const Document& document, std::size_t offset) {
   const LspPosition p = document.lines().position(offset);
@@ -64,11 +71,15 @@ std::string firstWords(std::string_view comment, std::size_t maxWords = 8) {
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < comment.size()) {
-    while (i < comment.size() && std::string_view(" \t\n\v\f\r").find(comment[i]) != std::string_view::npos) ++i;
+    while (i < comment.size() &&
+           std::string_view(" \t\n\v\f\r").find(comment[i]) != std::string_view::npos)
+      ++i;
     if (i == comment.size()) break;
     if (count == maxWords) return words + " ...";
     std::size_t end = i;
-    while (end < comment.size() && std::string_view(" \t\n\v\f\r").find(comment[end]) == std::string_view::npos) ++end;
+    while (end < comment.size() &&
+           std::string_view(" \t\n\v\f\r").find(comment[end]) == std::string_view::npos)
+      ++end;
     if (!words.empty()) words += ' ';
     words.append(comment.substr(i, end - i));
     ++count;
@@ -91,14 +102,20 @@ std::string statementText(const Document& document, const AnalysedStatement& sta
 
 json semanticTokenLegend() {
   // In the order of TokenRole; `other` gets no token.
-  return {{"tokenTypes", {"label", "keyword", "variable", "number", "string", "comment", "operator"}},
-          {"tokenModifiers", json::array()}};
+  return {
+      {"tokenTypes", {"label", "keyword", "variable", "number", "string", "comment", "operator"}},
+      {"tokenModifiers", json::array()}};
 }
 
 json diagnostics(const Document& document, const std::string& uri) {
   json list = json::array();
+  std::size_t unlisted = 0;
   auto add = [&](std::size_t offset, std::size_t end, int severity, const std::string& message,
                  json related = json()) {
+    if (list.size() == maxDiagnostics) {
+      ++unlisted;
+      return;
+    }
     json diagnostic = {{"range", range(document, offset, end)},
                        {"severity", severity},
                        {"source", "tarn"},
@@ -114,8 +131,7 @@ json diagnostics(const Document& document, const std::string& uri) {
     return {{"uri", uri}, {"diagnostics", list}};
   }
   const DocumentAnalysis& analysis = document.analysis();
-  if (analysis.parseError) {
-    const ParseProblem& error = *analysis.parseError;
+  for (const ParseProblem& error : analysis.parseErrors) {
     add(error.offset, error.end, severityError, error.message);
   }
   // Constant COME FROMs: checked before the run starts, and the labels they name.
@@ -141,6 +157,7 @@ json diagnostics(const Document& document, const std::string& uri) {
                          {"message", "the run fails once this statement has been performed"}});
       for (const AnalysedComeFrom* other : comeFroms) {
         if (other == comeFrom) continue;
+        if (related.size() > maxHoverItems) break;
         const AnalysedStatement& statement = analysis.statements[other->statement];
         related.push_back({{"location", location(document, uri, statement.offset, statement.end)},
                            {"message", "also names label " + label}});
@@ -148,6 +165,13 @@ json diagnostics(const Document& document, const std::string& uri) {
       add(comeFrom->expressionOffset, comeFrom->expressionEnd, severityWarning,
           "Duplicate COME FROM statements referencing label " + label, std::move(related));
     }
+  }
+  if (unlisted > 0) {
+    list.push_back(
+        {{"range", range(document, 0, 0)},
+         {"severity", severityInformation},
+         {"source", "tarn"},
+         {"message", "tarn-lsp: " + std::to_string(unlisted) + " more problems, not listed"}});
   }
   return {{"uri", uri}, {"diagnostics", list}};
 }
@@ -225,6 +249,7 @@ json references(const Document& document, const std::string& uri, LspPosition at
   for (Match wanted : {Match::always, Match::may}) {
     for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
       if (matches(comeFrom, *labelled.label) != wanted) continue;
+      if (result.size() == maxLocations) return result;
       const AnalysedStatement& statement = analysis.statements[comeFrom.statement];
       result.push_back(location(document, uri, statement.offset, statement.end));
     }
@@ -240,27 +265,34 @@ std::string labelHover(const Document& document, const AnalysedStatement& statem
   std::string text = "**label " + label + "** " + code(statementText(document, statement)) + "\n\n";
   std::vector<std::string> always;
   std::vector<std::string> may;
+  std::size_t alwaysCount = 0;
+  std::size_t mayCount = 0;
   for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
+    const Match match = matches(comeFrom, label);
+    if (match == Match::no) continue;
+    std::vector<std::string>& list = match == Match::always ? always : may;
+    ++(match == Match::always ? alwaysCount : mayCount);
+    if (list.size() == maxHoverItems) continue;
     const AnalysedStatement& target = analysis.statements[comeFrom.statement];
-    const std::string where =
-        code(statementText(document, target)) + " at line " +
-        std::to_string(lineNumber(document, target.offset));
-    switch (matches(comeFrom, label)) {
-      case Match::always:
-        always.push_back(where);
-        break;
-      case Match::may:
-        may.push_back(where + ", when it has the value " + label + " (it reads " +
-                      joined(comeFrom.variables) + ")");
-        break;
-      case Match::no:
-        break;
+    std::string where = code(statementText(document, target)) + " at line " +
+                        std::to_string(lineNumber(document, target.offset));
+    if (match == Match::may) {
+      where +=
+          ", when it has the value " + label + " (it reads " + joined(comeFrom.variables) + ")";
     }
+    list.push_back(std::move(where));
   }
-  if (always.size() >= 2) {
-    text += "Two COME FROMs always name this label, so the run fails once this statement has "
-            "been performed: Duplicate COME FROM statements referencing label " +
-            label + ".\n\n";
+  if (alwaysCount > always.size()) {
+    always.push_back("and " + std::to_string(alwaysCount - always.size()) + " more");
+  }
+  if (mayCount > may.size()) {
+    may.push_back("and " + std::to_string(mayCount - may.size()) + " more");
+  }
+  if (alwaysCount >= 2) {
+    text +=
+        "Two COME FROMs always name this label, so the run fails once this statement has "
+        "been performed: Duplicate COME FROM statements referencing label " +
+        label + ".\n\n";
     for (const std::string& line : always) text += "- " + line + "\n";
     return text;
   }
@@ -283,18 +315,19 @@ std::string comeFromHover(const Document& document, const AnalysedComeFrom& come
     return label + ": after " + code(statementText(document, target)) + " at line " +
            std::to_string(lineNumber(document, target.offset));
   };
-  std::string text =
-      "**COME FROM** " +
-      code(sourceText(document, comeFrom.expressionOffset, comeFrom.expressionEnd)) +
-      ", read as " + code(comeFrom.expressionText) + "\n\n";
+  std::string text = "**COME FROM** " +
+                     code(sourceText(document, comeFrom.expressionOffset, comeFrom.expressionEnd)) +
+                     ", read as " + code(comeFrom.expressionText) + "\n\n";
   if (comeFrom.failure) {
     return text + "Its label expression fails before the program starts: " + *comeFrom.failure +
            ".";
   }
   if (comeFrom.constant) {
     if (!analysis.labelled.contains(*comeFrom.constant)) {
-      return text + "Names no label: the program stops before its first statement with "
-                    "\"No statement with label " + *comeFrom.constant + "\".";
+      return text +
+             "Names no label: the program stops before its first statement with "
+             "\"No statement with label " +
+             *comeFrom.constant + "\".";
     }
     return text + "Takes control after the statement labelled " +
            describeLabel(*comeFrom.constant) + ".";
@@ -327,13 +360,15 @@ json hover(const Document& document, LspPosition at) {
   } else {
     return nullptr;
   }
-  return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", range(document, from, to)}};
+  return {{"contents", {{"kind", "markdown"}, {"value", text}}},
+          {"range", range(document, from, to)}};
 }
 
 json documentSymbols(const Document& document) {
   json symbols = json::array();
   for (const AnalysedStatement& statement : document.analysis().statements) {
     if (!statement.label) continue;
+    if (symbols.size() == maxLocations) break;
     std::string detail = statement.keyword == "NOTE"
                              ? firstWords(statement.comment)
                              : sourceText(document, statement.labelEnd, statement.end);

@@ -25,6 +25,9 @@ struct BadParams : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A request for a method the server does not offer.
+struct UnknownMethod {};
+
 // Text of any byte sequence for JSON: bytes that are not UTF-8 become U+FFFD.
 std::string dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -136,8 +139,8 @@ bool LanguageServer::handle(const std::string& body) {
     }
     if (method == "textDocument/semanticTokens/full") {
       const Document* doc = document(params);
-      sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + dump(id) + ",\"result\":" +
-              (doc ? semanticTokens(*doc) : std::string("null")) + "}");
+      sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + dump(id) +
+              ",\"result\":" + (doc ? semanticTokens(*doc) : std::string("null")) + "}");
       return true;
     }
     send({{"jsonrpc", "2.0"}, {"id", id}, {"result", request(method, params)}});
@@ -145,10 +148,13 @@ bool LanguageServer::handle(const std::string& body) {
     if (message.contains("id")) respondError(id, invalidParams, bad.what());
   } catch (const json::exception& bad) {
     if (message.contains("id")) respondError(id, invalidParams, bad.what());
-  } catch (const std::out_of_range& notFound) {
-    if (message.contains("id")) respondError(id, methodNotFound, "no method " + method);
+  } catch (const UnknownMethod&) {
+    respondError(id, methodNotFound, "no method " + method);
   } catch (const std::bad_alloc&) {
     if (message.contains("id")) respondError(id, internalError, "out of memory");
+  } catch (const std::exception& failure) {
+    // Not expected; the server answers and goes on rather than leave the editor without one.
+    if (message.contains("id")) respondError(id, internalError, failure.what());
   }
   return true;
 }
@@ -184,7 +190,7 @@ json LanguageServer::request(const std::string& method, const json& params) {
     const Document* doc = document(params);
     return doc ? documentSymbols(*doc) : json();
   }
-  throw std::out_of_range(method);
+  throw UnknownMethod{};
 }
 
 void LanguageServer::notification(const std::string& method, const json& params) {

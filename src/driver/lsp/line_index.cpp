@@ -56,8 +56,6 @@ std::size_t LineIndex::offset(LspPosition position) const {
     units += width;
     ++i;
   }
-  // Not inside a character: step over the bytes that continue it.
-  while (i < end && unitsOf(static_cast<unsigned char>(text_[i])) == 0) ++i;
   return i;
 }
 

@@ -28,7 +28,8 @@ class LineIndex {
   // Successive calls that move forward along one line cost only the bytes between them.
   LspPosition position(std::size_t offset) const;
   // The offset of a position; a character beyond the end of its line gives the line's end, a
-  // line beyond the last gives the end of the text.
+  // line beyond the last gives the end of the text, and one between the two units of a
+  // four-byte character gives that character's start.
   std::size_t offset(LspPosition position) const;
 
  private:

@@ -111,8 +111,7 @@ ValueSet possibleValues(const Expression& expression, std::vector<const Variable
     switch (node.node()) {
       case Expression::Node::variable: {
         const auto* variable = static_cast<const Variable*>(&node);
-        if (std::find(variablesRead.begin(), variablesRead.end(), variable) ==
-            variablesRead.end())
+        if (std::find(variablesRead.begin(), variablesRead.end(), variable) == variablesRead.end())
           variablesRead.push_back(variable);
         results.push_back(anyValue());
         break;

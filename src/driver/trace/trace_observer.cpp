@@ -34,9 +34,9 @@ TraceObserver::TraceObserver(const Program& program, std::string_view source, co
   std::vector<std::string> texts = statementTexts(program, source, map);
   statements_.reserve(statements.size());
   for (std::size_t i = 0; i < statements.size(); ++i) {
-    statements_.emplace(statements[i].get(),
-                        StatementTrace{lines.position(map.statementOffsets[i]).toString(),
-                                       std::move(texts[i])});
+    statements_.emplace(
+        statements[i].get(),
+        StatementTrace{lines.position(map.statementOffsets[i]).toString(), std::move(texts[i])});
   }
 }
 
@@ -76,7 +76,8 @@ void TraceObserver::runFailed(const Statement* failing, const ComeFromStatement*
   if (!failing) {
     if (!culprit) return;
     const StatementTrace& trace = traceOf(*culprit);
-    writeLine(trace.position + " " + trace.text + "  <- fails the check before the first statement");
+    writeLine(trace.position + " " + trace.text +
+              "  <- fails the check before the first statement");
     return;
   }
   const StatementTrace& trace = traceOf(*failing);
@@ -91,7 +92,8 @@ void TraceObserver::runFailed(const Statement* failing, const ComeFromStatement*
   }
   // Two COME FROMs that name the label of the statement just performed: the second is the
   // culprit, the first is the first in source order with that value.
-  const bool duplicate = culpritValue && failing->label() && culpritValue->equals(*failing->label());
+  const bool duplicate =
+      culpritValue && failing->label() && culpritValue->equals(*failing->label());
   std::string line = trace.position + " " + trace.text + "  <- fails here";
   if (duplicate) line += ": two COME FROMs take control after it";
   // A CALL or ASK fails on a label only after storing its value, which is then the clue.

@@ -61,8 +61,7 @@ class TraceObserver final : public RunObserver {
   // Prepares every statement's trace text from the map that parsing `source` into `program`
   // filled.
   TraceObserver(const Program& program, std::string_view source, const SourceMap& map,
-                OutputStream& programOutput, OutputStream& trace, TracingIo& io,
-                Options options);
+                OutputStream& programOutput, OutputStream& trace, TracingIo& io, Options options);
 
   void statementPerformed(const Statement& statement) override;
   void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override;
