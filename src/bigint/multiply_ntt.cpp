@@ -352,7 +352,7 @@ void transformForward(std::uint64_t* a, Length length, const Twiddles& t, const 
   }
 }
 
-// The residues of the product modulo one prime, in natural order in [0, p), into `out`.
+// The residues of the product modulo one prime, in natural order, times n / R, into `out`.
 // `work` holds n words of scratch when the operands differ.
 void residues(std::uint64_t* out, std::uint64_t* work, Length length, const Digit* a,
               std::size_t la, const Digit* b, std::size_t lb, bool square, int prime) {
@@ -376,12 +376,14 @@ void residues(std::uint64_t* out, std::uint64_t* work, Length length, const Digi
   } else {
     inverse(out, n, inverseTable, q.p);
   }
-  // Times R / n: undoes the division by R and the factor n of the inverse.
-  const std::uint64_t scale = mulMod(static_cast<std::uint64_t>((static_cast<U128>(1) << 64) % q.p),
-                                     powMod(n % q.p, q.p - 2, q.p), q.p);
-  const std::uint64_t scaleQ = shoupQuotient(scale, q);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = reduceOnce(shoupMul(out[i], scale, scaleQ, q.p), q.p);
+  // The residues are left times n / R (in [0, 4p)); the Chinese remaindering scales them.
+}
+
+// R / n mod p, the factor that undoes the division by R of the pointwise products and the
+// factor n of the inverse transform.
+std::uint64_t scaleFor(const Prime& q, std::size_t n) noexcept {
+  return mulMod(static_cast<std::uint64_t>((static_cast<U128>(1) << 64) % q.p),
+                powMod(n % q.p, q.p - 2, q.p), q.p);
 }
 
 // x - y mod p for x, y < p.
@@ -398,8 +400,8 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
   const std::size_t words = wrapped ? n : (la + 1) / 2 + (lb + 1) / 2;
   const std::size_t coefficients = wrapped ? n : words - 1;
   TARN_CHECK("multiply", length.power() <= (std::size_t{1} << twoAdicity));
-  // Three residue arrays and one transform scratch of n words each.
-  Scratch<std::uint64_t> area(4 * n);
+  // Three residue arrays and, for two operands, one transform scratch of n words each.
+  Scratch<std::uint64_t> area((square ? 3 : 4) * n);
   std::uint64_t* const res[3] = {area.data(), area.data() + n, area.data() + 2 * n};
   std::uint64_t* const work = area.data() + 3 * n;
   for (int i = 0; i < 3; ++i) residues(res[i], work, length, a, la, b, lb, square, i);
@@ -414,6 +416,14 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
   const std::uint64_t p0mod2 = mont(q0.p, q2);                                // p0 mod p2
   const std::uint64_t inv012 =
       mont(powMod(mulMod(q0.p % q2.p, q1.p % q2.p, q2.p), q2.p - 2, q2.p), q2);  // 1 / (p0 p1)
+  std::uint64_t scale[3], scaleQ[3];
+  for (int i = 0; i < 3; ++i) {
+    scale[i] = scaleFor(primes[i], n);
+    scaleQ[i] = shoupQuotient(scale[i], primes[i]);
+  }
+  const auto scaled = [&scale, &scaleQ](std::uint64_t x, int i) {
+    return reduceOnce(shoupMul(x, scale[i], scaleQ[i], primes[i].p), primes[i].p);
+  };
   const U128 p01 = static_cast<U128>(q0.p) * q1.p;
   const auto p01Low = static_cast<std::uint64_t>(p01);
   const auto p01High = static_cast<std::uint64_t>(p01 >> 64);
@@ -424,10 +434,13 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
   for (std::size_t i = 0; i < words; ++i) {
     // Above the coefficients only the carry is left.
     const bool coefficient = i < coefficients;
-    const std::uint64_t v0 = coefficient ? res[0][i] : 0;
-    const std::uint64_t v1 = coefficient ? montMul(subMod(res[1][i], v0, q1.p), inv01, q1) : 0;
+    const std::uint64_t r0 = coefficient ? scaled(res[0][i], 0) : 0;
+    const std::uint64_t r1 = coefficient ? scaled(res[1][i], 1) : 0;
+    const std::uint64_t r2 = coefficient ? scaled(res[2][i], 2) : 0;
+    const std::uint64_t v0 = r0;
+    const std::uint64_t v1 = montMul(subMod(r1, v0, q1.p), inv01, q1);
     // (r2 - v0 - p0 v1) / (p0 p1) mod p2; v0 < p0 < p2 needs no reduction.
-    const std::uint64_t low = coefficient ? subMod(res[2][i], v0, q2.p) : 0;
+    const std::uint64_t low = subMod(r2, v0, q2.p);
     const std::uint64_t v2 = montMul(subMod(low, montMul(v1, p0mod2, q2), q2.p), inv012, q2);
     // x = v0 + p0 v1 + p0 p1 v2 < 2^184 as three words (x2, x1, x0), added to the carry.
     const U128 t = static_cast<U128>(q0.p) * v1 + v0;

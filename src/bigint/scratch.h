@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "bigint/digit.h"
+#include "bigint/lowlevel.h"
 #include "bigint/wipe.h"
 
 namespace tarn {
@@ -63,9 +65,13 @@ class Scratch {
 
  private:
   void clearFront(std::size_t n) noexcept {
-    // A loop rather than memset: for the short inline arrays a library call or "rep stos"
-    // costs more than the clearing itself.
-    for (std::size_t i = 0; i < n; ++i) local_[i] = T{};
+    // Digits through zeroDigits rather than an inline loop or memset: for these short arrays
+    // GCC would inline "rep stos", whose start-up costs more than the whole clearing.
+    if constexpr (std::is_same_v<T, Digit>) {
+      lowlevel::zeroDigits(local_, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) local_[i] = T{};
+    }
   }
   void release() noexcept {
     if (data_ == nullptr) return;

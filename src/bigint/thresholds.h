@@ -18,9 +18,9 @@ inline constexpr std::size_t karatsuba = 96;
 inline constexpr std::size_t karatsubaSquare = 96;
 // Products whose lengths sum to at least this are split three ways (Toom-Cook), when the
 // shorter operand has more than two thirds of the longer one's length.
-inline constexpr std::size_t toom3 = 400;
+inline constexpr std::size_t toom3 = 1000;
 // Squares of at least this many digits are split three ways.
-inline constexpr std::size_t toom3Square = 280;
+inline constexpr std::size_t toom3Square = 500;
 // Products whose lengths sum to at least this go through the number-theoretic transform.
 inline constexpr std::size_t transform = 5000;
 // Squares of at least this many digits go through the transform.

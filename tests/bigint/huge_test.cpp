@@ -110,6 +110,30 @@ TEST(HugeProducts, AtTheTransformThresholdsInEveryShape) {
   }
 }
 
+TEST(HugeProducts, AtTheToomThresholdsInEveryShape) {
+  std::mt19937 gen(11);
+  const std::size_t t = thresholds::toom3;
+  for (std::size_t sum : {t - 1, t, t + 1}) {
+    for (Shape shape : allShapes) {
+      expectProduct(operand(sum - sum / 2, shape, gen), operand(sum / 2, Shape::random, gen));
+    }
+  }
+  // The shorter operand on either side of two thirds of the longer, where the three-way split
+  // stops taking the shape.
+  const std::size_t la = t;
+  const std::size_t k = (la + 2) / 3;
+  for (std::size_t lb : {2 * k, 2 * k + 1, 2 * k + 2}) {
+    expectProduct(operand(la, Shape::allOnes, gen), operand(lb, Shape::zeroRuns, gen));
+  }
+  const std::size_t s = thresholds::toom3Square;
+  for (std::size_t n : {s - 1, s, s + 1}) {
+    for (Shape shape : allShapes) {
+      const Digits a = operand(n, shape, gen);
+      expectProduct(a, a);
+    }
+  }
+}
+
 TEST(HugeProducts, UnbalancedAcrossTheThresholds) {
   std::mt19937 gen(2);
   const std::size_t t = thresholds::transform;
