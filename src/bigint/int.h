@@ -281,12 +281,6 @@ class Int final {
   // Text in radix 2 to 16, upper-case digits, '-' before negative values.
   std::string toString(std::uint32_t radix) const;
 
-  // The interpreter's present spellings of detail::addConsuming, detail::subtractConsuming and
-  // detail::sharesStorage; to be removed once its call sites use those.
-  static Int addConsuming(Int&& x, const Int& y) { return addInPlace(std::move(x), y); }
-  static Int subtractConsuming(Int&& x, const Int& y) { return subtractInPlace(std::move(x), y); }
-  bool sharesStorage() const noexcept { return !isInline() && !u_.heap->unique(); }
-
   // The whole digit array, sign digit included (size() digits), in the normal form described at
   // the top of this file. Valid while this value lives.
   const Digit* digits() const noexcept { return isInline() ? u_.small : u_.heap->digits(); }

@@ -1,6 +1,6 @@
 // Parser::parseExpression and Parser::reduce: operator precedence over two explicit stacks.
 
-#include <cassert>
+#include "bigint/check.h"
 
 #include "frontend/number_literal.h"
 #include "frontend/parse_exception.h"
@@ -108,14 +108,14 @@ const Expression& Parser::parseExpression() {
       failAt(peek(1), "Unterminated bracket");
     reduce();
   }
-  assert(operands_.size() == 1 && "parser: one operand left after the final reduction");
+  TARN_CHECK("parser", operands_.size() == 1);
   return *operands_.back();
 }
 
 void Parser::reduce() {
   const Operator op = operators_.back();
   operators_.pop_back();
-  assert(op.kind() != Operator::Kind::bracket && "parser: brackets are never reduced");
+  TARN_CHECK("parser", op.kind() != Operator::Kind::bracket);  // brackets are never reduced
   if (op.kind() == Operator::Kind::sgn) {
     operands_.back() = &program_.make<SgnExpression>(*operands_.back());
     return;

@@ -222,12 +222,12 @@ Int applyInt(Operation op, IntOperand& left, IntOperand& right) {
       // A temporary's digits can take the result: t * 256 + 48 then costs one pass over t.
       // Sums are commutative, so either operand may be the one given up.
       if (left.consumable() && x.size() >= y.size())
-        return Int::addConsuming(std::move(left.consume()), y);
+        return detail::addConsuming(std::move(left.consume()), y);
       if (right.consumable() && y.size() > x.size())
-        return Int::addConsuming(std::move(right.consume()), x);
+        return detail::addConsuming(std::move(right.consume()), x);
       return x.add(y);
     case Operation::subtract:
-      if (left.consumable()) return Int::subtractConsuming(std::move(left.consume()), y);
+      if (left.consumable()) return detail::subtractConsuming(std::move(left.consume()), y);
       return x.subtract(y);
     case Operation::multiply:
       return x.multiply(y);

@@ -379,22 +379,22 @@ void checkConsuming(const Int& x, const Int& y) {
       return fromMpz(a).negate().negate();  // an array one digit longer
     };
     if (form < 2) {
-      EXPECT_TRUE(same(Int::addConsuming(owned(), y), wantSum)) << x << " + " << y;
-      EXPECT_TRUE(same(Int::subtractConsuming(owned(), y), wantDifference)) << x << " - " << y;
+      EXPECT_TRUE(same(detail::addConsuming(owned(), y), wantSum)) << x << " + " << y;
+      EXPECT_TRUE(same(detail::subtractConsuming(owned(), y), wantDifference)) << x << " - " << y;
     } else {
       const Int held = fromMpz(a);
       Int copy = held;
-      EXPECT_TRUE(same(Int::addConsuming(std::move(copy), y), wantSum)) << x << " + " << y;
+      EXPECT_TRUE(same(detail::addConsuming(std::move(copy), y), wantSum)) << x << " + " << y;
       copy = held;
-      EXPECT_TRUE(same(Int::subtractConsuming(std::move(copy), y), wantDifference));
+      EXPECT_TRUE(same(detail::subtractConsuming(std::move(copy), y), wantDifference));
       EXPECT_TRUE(same(held, a)) << "shared " << x << " changed";
     }
   }
   // The operand may be the consumed value itself.
   Int self = fromMpz(a);
-  EXPECT_TRUE(same(Int::addConsuming(std::move(self), self), sum(a, a))) << x << " + itself";
+  EXPECT_TRUE(same(detail::addConsuming(std::move(self), self), sum(a, a))) << x << " + itself";
   self = fromMpz(a);
-  EXPECT_TRUE(same(Int::subtractConsuming(std::move(self), self), Mpz(0L)));
+  EXPECT_TRUE(same(detail::subtractConsuming(std::move(self), self), Mpz(0L)));
 }
 
 TEST(IntArithmetic, ConsumingFormsAgreeWithGmp) {

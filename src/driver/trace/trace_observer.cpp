@@ -1,6 +1,6 @@
 #include "driver/trace/trace_observer.h"
 
-#include <cassert>
+#include "bigint/check.h"
 
 #include "bigint/exception.h"
 #include "driver/trace/source_lines.h"
@@ -28,8 +28,7 @@ TraceObserver::TraceObserver(const Program& program, std::string_view source, co
                              Options options)
     : program_(program), programOutput_(programOutput), trace_(trace), io_(io), options_(options) {
   const auto& statements = program.statements();
-  assert(map.statementOffsets.size() == statements.size() &&
-         "trace: one source offset per statement");
+  TARN_CHECK("trace", map.statementOffsets.size() == statements.size());
   const SourceLines lines(source);
   std::vector<std::string> texts = statementTexts(program, source, map);
   statements_.reserve(statements.size());
