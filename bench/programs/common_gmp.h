@@ -31,4 +31,14 @@ static inline void decimal(mpz_t t, mpz_t x) {
   } while (mpz_sgn(x) > 0);
 }
 
+/* p = 10^n by squaring from the lowest bit of n, the order in which the Tarn programs build it;
+ * p enters as 1 and b as 10, and b is left holding a power of ten beyond it. */
+static inline void power_of_ten(mpz_t p, mpz_t b, unsigned long n) {
+  do {
+    if (n % 2 == 1) mpz_mul(p, p, b);
+    mpz_mul(b, b, b);
+    n = n / 2;
+  } while (n > 0);
+}
+
 #endif

@@ -8,15 +8,10 @@ int main(void) {
   mpz_init_set_ui(p, 1);
   mpz_init_set_ui(b, 10);
   mpz_inits(m, r, x, t, NULL);
-  unsigned long e = n;
-  do {
-    if (e % 2 == 1) mpz_mul(p, p, b);
-    mpz_mul(b, b, b);
-    e = e / 2;
-  } while (e > 0);
+  power_of_ten(p, b, n);
   mpz_add_ui(m, p, 61);
   mpz_fdiv_q_ui(b, m, 7);
-  e = 1000003 * n + 17;
+  unsigned long e = 1000003 * n + 17;
   mpz_set_ui(r, 1);
   do {
     if (e % 2 == 1) mpz_mul(r, r, b);

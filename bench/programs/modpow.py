@@ -1,21 +1,12 @@
 """modpow: b^e modulo m = 10^n + 61 with b = m // 7 and e = 1000003 n + 17, by squaring from
 the lowest bit of e, printed modulo 1000000007."""
 
-from tarn_io import decimal, read_n, tell
+from tarn_io import decimal, power_of_ten, read_n, tell
 
 
 def main():
     n = read_n()
-    p = 1
-    b = 10
-    e = n
-    while True:
-        if e % 2 == 1:
-            p = p * b
-        b = b * b
-        e = e // 2
-        if e <= 0:
-            break
+    p = power_of_ten(n)
     m = p + 61
     b = m // 7
     e = 1000003 * n + 17

@@ -8,12 +8,7 @@ int main(void) {
   mpz_init_set_ui(p, 1);
   mpz_init_set_ui(b, 10);
   mpz_inits(s, x, y, t, d, NULL);
-  unsigned long e = n;
-  do {
-    if (e % 2 == 1) mpz_mul(p, p, b);
-    mpz_mul(b, b, b);
-    e = e / 2;
-  } while (e > 0);
+  power_of_ten(p, b, n);
   mpz_mul(s, p, p);
   mpz_mul_ui(s, s, 2);
   mpz_mul_ui(x, p, 2);

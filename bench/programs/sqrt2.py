@@ -1,21 +1,12 @@
 """sqrt2: floor(sqrt(2 * 10^(2n))) by Newton's iteration on integers, printed modulo
 1000000007."""
 
-from tarn_io import decimal, read_n, tell
+from tarn_io import decimal, power_of_ten, read_n, tell
 
 
 def main():
     n = read_n()
-    p = 1
-    b = 10
-    e = n
-    while True:
-        if e % 2 == 1:
-            p = p * b
-        b = b * b
-        e = e // 2
-        if e <= 0:
-            break
+    p = power_of_ten(n)
     s = 2 * p * p
     x = 2 * p
     while True:

@@ -21,6 +21,19 @@ def tell(value):
     sys.stdout.buffer.write(value.to_bytes((value.bit_length() + 7) // 8, "little"))
 
 
+def power_of_ten(n):
+    # 10^n by squaring from the lowest bit of n, the order in which the Tarn programs build it.
+    p = 1
+    b = 10
+    while True:
+        if n % 2 == 1:
+            p = p * b
+        b = b * b
+        n = n // 2
+        if n <= 0:
+            return p
+
+
 def decimal(x):
     # The decimal text of x >= 0 as a number whose lowest byte is the first character.
     t = 0
