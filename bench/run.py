@@ -70,6 +70,8 @@ COMEFROM_LABELLED_PER_ITERATION = 51
 # The two straight-line sources, in statements (a hundredth of each with --quick).
 STRAIGHT_SMALL = 100000
 STRAIGHT_LARGE = 1000000
+# How much smaller the straight-line programs are than their names say (100 with --quick).
+STRAIGHT_SCALE = [1]
 # The peers in the order of the table's columns.
 PEERS = ["cpython", "lua", "luajit-joff", "luajit", "gmp"]
 PEER_TITLES = {"cpython": "CPython", "lua": "Lua", "luajit-joff": "LuaJIT-joff",
@@ -244,6 +246,7 @@ def main():
     parser.add_argument("--tarn", default=DEFAULT_TARN)
     args = parser.parse_args()
     rounds = 1 if args.quick else args.rounds
+    STRAIGHT_SCALE[0] = 100 if args.quick else 1
     selected = args.only or list(WORKLOADS) + ["startup"]
     try:
         tarn = ensure_tarn(args.tarn)
@@ -310,7 +313,7 @@ def print_derived(rows):
         small = by_name[small_name][1]
         large = by_name[large_name][1]
         # From the difference of the two sizes, so that the fixed part of a process drops out.
-        extra = STRAIGHT_LARGE - STRAIGHT_SMALL
+        extra = (STRAIGHT_LARGE - STRAIGHT_SMALL) // STRAIGHT_SCALE[0]
         for who in ["tarn"] + [p for p in PEERS if p in large]:
             per_statement = (large[who][1] - small[who][1]) * 1024 / extra
             print(f"straight: {who} {large[who][0] / small[who][0]:.1f}x the time for 10x the "

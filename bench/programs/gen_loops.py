@@ -4,10 +4,10 @@
   gen_loops.py --out DIR
 
 For every loop workload W and shape S it writes DIR/W_S.tn, and beside them one peer per
-language: DIR/W_S.py (CPython) and, where the values fit a 64-bit integer, DIR/W_S.lua (Lua 5.4
-and DIR/W_S.luajit.lua for LuaJIT, which speaks Lua 5.1). The peers run the same algorithm with while loops and do the same arithmetic in the
-same order; they do not vary with the shape, which is how a Tarn program chooses where control
-goes. Every program reads n from one line of input and writes its result in decimal.
+language: DIR/W_S.py (CPython) and, where the values fit a 64-bit integer, DIR/W_S.lua (Lua 5.4)
+and DIR/W_S.luajit.lua (LuaJIT, which speaks Lua 5.1). The peers run the same algorithm with
+while loops and do the same arithmetic in the same order; they do not vary with the shape, which
+is how a Tarn program chooses where control goes. Every program reads n from one line of input and writes its result in decimal.
 
 Shapes of the loop test, for a loop that runs while i < n and whose last statement is labelled
 21, with the spare labels 19 and 20:

@@ -21,6 +21,15 @@
 #include "driver/usage.h"
 #include "frontend/parse_program.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARN_DRIVER_ASAN 1
+#endif
+#endif
+#ifndef TARN_DRIVER_ASAN
+#define TARN_DRIVER_ASAN 0
+#endif
+
 namespace tarn {
 
 namespace {
@@ -66,12 +75,18 @@ int runSteps(std::span<const std::string_view> arguments, const ProcessStreams& 
     output.write(usage.data(), usage.size());
     return usageStatus;
   }
-  const std::unique_ptr<Program> program =
+  std::unique_ptr<Program> program =
       parseProgram(readSourceFile(withDefaultExtension(invocation->fileName)));
   StandardIo io(streams.input, output, console, invocation->blankMode);
   // Only after parsing: a program with a syntax error never touches the screen.
   if (invocation->blankMode.kind == BlankMode::Kind::console) console.open();
   program->run(io);
+#if !defined(__SANITIZE_ADDRESS__) && !TARN_DRIVER_ASAN
+  // Freeing a large program piece by piece was a fifth of its whole run, just before the
+  // process ends and the system takes the memory back anyway. (Under the address sanitizer,
+  // whose leak check would report it, it is freed as usual.)
+  static_cast<void>(program.release());
+#endif
   return successStatus;
 }
 

@@ -59,6 +59,9 @@ void Parser::parse() {
   if (const std::size_t open = unterminatedStringOffset(source_); open != noUnterminatedString) {
     failAt(Token(TokenKind::quoted, {}, open), "Unterminated string");
   }
+  // Room for a label every 32 source bytes, so that a large program does not rehash the set of
+  // label spellings again and again; bounded by the source, whatever it holds.
+  labelDigits_.reserve(source_.size() / 32);
   for (int i = 0; i < 3; ++i) advance();
   parseStatements();
   program_.seal();

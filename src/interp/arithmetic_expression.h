@@ -9,6 +9,9 @@ namespace tarn {
 // // and MOD round the quotient toward minus infinity. The operands are not owned (see Program).
 class ArithmeticExpression final : public Expression {
  public:
+  // Holds nothing that needs destroying (see NodeArena).
+  static constexpr bool destroyedWithArena = true;
+
   ArithmeticExpression(const Expression& left, BinaryOperation operation,
                        const Expression& right) noexcept
       : Expression(Node::arithmetic), left_(&left), operation_(operation), right_(&right) {}

@@ -1,7 +1,8 @@
 #pragma once
 
 // Storage for a program's expression nodes: bump-allocated in chunks that are given back all at
-// once, the nodes destroyed in reverse order of creation.
+// once, the nodes destroyed in reverse order of creation. A node class declares
+// `destroyedWithArena` true when its destructor does nothing, so that it need not be listed.
 //
 // With one ::operator new a node, freeing the nodes of a 10000-block source took 15% of parsing
 // and checking it, most of it the allocator consolidating its free lists again and again.
@@ -29,6 +30,11 @@ class NodeArena {
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(sizeof(T) <= chunkBytes && alignof(T) <= alignof(std::max_align_t));
+    // A node whose destruction does nothing is not listed: the list was a tenth of the memory
+    // of a large program.
+    if constexpr (T::destroyedWithArena) {
+      return *new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(arguments)...);
+    }
     // Room in the list first, so that a node once constructed is always destroyed.
     nodes_.push_back(nullptr);
     T* node;

@@ -10,6 +10,9 @@ namespace tarn {
 // A constant: a number literal, BLANK, NEXT or QUOTE, or a string literal read as a number.
 class NumberExpression final : public Expression {
  public:
+  // Its value may hold digits on the heap (see NodeArena).
+  static constexpr bool destroyedWithArena = false;
+
   explicit NumberExpression(Int value) noexcept
       : Expression(Node::number), value_(std::move(value)) {}
   // The text's bytes as a base-256 number, first byte least significant (textToInt).

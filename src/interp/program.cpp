@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bigint/check.h"
+
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/exceptions.h"
@@ -31,7 +33,6 @@ ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> 
   auto statement =
       std::make_unique<ComeFromStatement>(number, previous, std::move(label), labelExpression);
   ComeFromStatement& comeFrom = *statement;
-  comeFroms_.reserve(comeFroms_.size() + 1);
   append(std::move(statement));
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every
@@ -49,55 +50,88 @@ void Program::seal() {
 }
 
 void Program::compile(bool observed) {
-  code_.clear();
+  // Two passes, the first only counting, so that the instructions of a large program are
+  // allocated once at their exact size: grown step by step, the array and its copies held up
+  // to three times its size at the peak.
+  struct Emitter {
+    std::vector<Instruction>& code;
+    std::uint32_t& temporaries;
+    bool counting;
+    std::size_t size = 0;
+    std::vector<Instruction> scratch;
+
+    void push(const Instruction& instruction) {
+      if (!counting) code.push_back(instruction);
+      ++size;
+    }
+    void expression(const Expression& root) {
+      if (!counting) {
+        compileExpression(root, code, temporaries);
+        size = code.size();
+        return;
+      }
+      scratch.clear();
+      compileExpression(root, scratch, temporaries);
+      size += scratch.size();
+    }
+  };
+  std::vector<Instruction>().swap(code_);
   temporaries_ = 1;
   statementStarts_.assign(statements_.size(), 0);
   comeFromTargets_.assign(comeFroms_.size(), 0);
   comeFromChecks_.assign(comeFroms_.size(), 0);
-  for (std::size_t i = 0; i < statements_.size(); ++i) {
-    const Statement& statement = *statements_[i];
-    statementStarts_[i] = static_cast<std::uint32_t>(code_.size());
-    switch (statement.kind()) {
-      case Statement::Kind::note:
-        break;
-      case Statement::Kind::comeFrom:
-        comeFromTargets_[static_cast<const ComeFromStatement&>(statement).number()] =
-            static_cast<std::uint32_t>(code_.size());
-        break;
-      case Statement::Kind::call: {
-        const auto& call = static_cast<const CallStatement&>(statement);
-        compileExpression(call.expression(), code_, temporaries_);
-        code_.push_back({Opcode::assign, 0, {.target = &call.variable()}, {}});
-        break;
-      }
-      case Statement::Kind::ask:
-        code_.push_back({Opcode::ask,
-                         0,
-                         {.target = &static_cast<const AskStatement&>(statement).variable()},
-                         {}});
-        break;
-      case Statement::Kind::tell:
-        for (const Expression* item : static_cast<const TellStatement&>(statement).items()) {
-          compileExpression(*item, code_, temporaries_);
-          code_.push_back({Opcode::tell, 0, {}, {}});
+  std::size_t total = 0;
+  for (const bool counting : {true, false}) {
+    if (!counting) code_.reserve(total);
+    Emitter emit{code_, temporaries_, counting, 0, {}};
+    for (std::size_t i = 0; i < statements_.size(); ++i) {
+      const Statement& statement = *statements_[i];
+      statementStarts_[i] = static_cast<std::uint32_t>(emit.size);
+      switch (statement.kind()) {
+        case Statement::Kind::note:
+          break;
+        case Statement::Kind::comeFrom:
+          comeFromTargets_[static_cast<const ComeFromStatement&>(statement).number()] =
+              static_cast<std::uint32_t>(emit.size);
+          break;
+        case Statement::Kind::call: {
+          const auto& call = static_cast<const CallStatement&>(statement);
+          emit.expression(call.expression());
+          emit.push({Opcode::assign, 0, {.target = &call.variable()}, {}});
+          break;
         }
-        break;
+        case Statement::Kind::ask:
+          emit.push({Opcode::ask,
+                     0,
+                     {.target = &static_cast<const AskStatement&>(statement).variable()},
+                     {}});
+          break;
+        case Statement::Kind::tell:
+          for (const Expression* item : static_cast<const TellStatement&>(statement).items()) {
+            emit.expression(*item);
+            emit.push({Opcode::tell, 0, {}, {}});
+          }
+          break;
+      }
+      // Without an observer, only a labelled statement needs an instruction at its end.
+      const Int* label = statement.label();
+      const std::int32_t number = label ? labels_.find(*label) : LabelIndex::none;
+      if (observed || number != LabelIndex::none) {
+        emit.push({Opcode::statementEnd, static_cast<std::uint32_t>(i), {.constant = number}, {}});
+      }
     }
-    const Int* label = statement.label();
-    const std::int32_t number = label ? labels_.find(*label) : LabelIndex::none;
-    code_.push_back(
-        {Opcode::statementEnd, static_cast<std::uint32_t>(i), {.constant = number}, {}});
+    const std::size_t haltAt = emit.size;
+    emit.push({Opcode::halt, 0, {}, {}});
+    checkAllAt_ = emit.size;
+    emit.push({Opcode::checkAll, 0, {.constant = static_cast<std::int64_t>(haltAt)}, {}});
+    for (const ComeFromStatement* comeFrom : comeFroms_) {
+      comeFromChecks_[comeFrom->number()] = static_cast<std::uint32_t>(emit.size);
+      emit.expression(comeFrom->labelExpression());
+      emit.push({Opcode::checkEnd, comeFrom->number(), {}, {}});
+    }
+    total = emit.size;
   }
-  const std::size_t haltAt = code_.size();
-  code_.push_back({Opcode::halt, 0, {}, {}});
-  checkAllAt_ = code_.size();
-  code_.push_back({Opcode::checkAll, 0, {.constant = static_cast<std::int64_t>(haltAt)}, {}});
-  for (const ComeFromStatement* comeFrom : comeFroms_) {
-    comeFromChecks_[comeFrom->number()] = static_cast<std::uint32_t>(code_.size());
-    compileExpression(comeFrom->labelExpression(), code_, temporaries_);
-    code_.push_back({Opcode::checkEnd, comeFrom->number(), {}, {}});
-  }
-  code_.shrink_to_fit();
+  TARN_CHECK("interp", code_.size() == total);
   compiledForObserver_ = observed;
   sealed_ = true;
 }

@@ -7,6 +7,9 @@ namespace tarn {
 // The sign of the operand: the shared constants -1, 0 or 1. The operand is not owned.
 class SgnExpression final : public Expression {
  public:
+  // Holds nothing that needs destroying (see NodeArena).
+  static constexpr bool destroyedWithArena = true;
+
   explicit SgnExpression(const Expression& operand) noexcept
       : Expression(Node::sgn), operand_(&operand) {}
 

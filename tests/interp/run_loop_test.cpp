@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,7 +22,10 @@ namespace {
 // after every labelled statement every COME FROM label expression is evaluated in source
 // order. Program::run keeps a record of the named labels instead; the two must be
 // indistinguishable.
-void referenceRun(Program& program, ProgramIo& io) {
+struct StepLimitReached {};
+
+void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_MAX) {
+  std::size_t steps = 0;
   auto isLabel = [&program](const Int& value) {
     for (const Int& label : program.labels()) {
       if (label.equals(value)) return true;
@@ -68,6 +72,7 @@ void referenceRun(Program& program, ProgramIo& io) {
       default:
         break;
     }
+    if (++steps == stepLimit) throw StepLimitReached{};
     if (!current->label()) {
       current = current->next();
       continue;
@@ -222,6 +227,59 @@ const Sample samples[] = {
        b.note(7);  // 7 is a label, but 2^64 + 7 is not: the check pass fails
      },
      ""},
+    {"label expressions re-pointed on every pass, away from labels passed again",
+     [](ProgramBuilder& b) {
+       Variable& k = b.var("k");
+       b.call({}, b.num(0), "k");
+       b.comeFrom({}, b.op(b.num(5), "+", b.op(k, "//", b.num(12))));  // 5 until k is 12
+       b.tell({}, {&b.op(b.num(65), "+", k)});
+       b.note(1);
+       b.note(2);
+       b.note(3);
+       b.comeFrom({}, b.op(b.op(k, "MOD", b.num(3)), "+", b.num(1)));  // 1, 2, 3, 1, ...
+       b.call({}, b.op(k, "+", b.num(1)), "k");
+       b.note(5);
+       b.note(6);
+     },
+     ""},
+    {"two COME FROMs meeting on one label in the middle of a loop",
+     [](ProgramBuilder& b) {
+       Variable& i = b.var("i");
+       b.call({}, b.num(0), "i");
+       b.note(10);
+       b.note(11);
+       b.note(12);
+       b.comeFrom({}, b.op(b.num(10), "+", b.sgn(b.op(b.num(5), "-", i))));
+       b.tell({}, {&b.op(b.num(48), "+", i)});
+       b.call(11, b.op(i, "+", b.num(1)), "i");
+       b.comeFrom({}, b.op(b.num(17), "-", i));  // names 11 once i is 6
+     },
+     ""},
+    {"a label expression failing half way through a loop",
+     [](ProgramBuilder& b) {
+       Variable& i = b.var("i");
+       b.call({}, b.num(3), "i");
+       b.note(20);
+       b.note(21);
+       b.comeFrom({}, b.op(b.num(20), "+", b.op(b.num(3), "//", i)));  // 21, 21, 23: no label
+       b.tell({}, {&b.op(b.num(64), "+", i)});
+       b.call(21, b.op(i, "-", b.num(1)), "i");
+     },
+     ""},
+    {"uninitialised until the loop assigns it, then a duplicate",
+     [](ProgramBuilder& b) {
+       Variable& u = b.var("u");
+       Variable& n = b.var("n");
+       b.call({}, b.num(0), "n");
+       b.note(30);
+       b.comeFrom({}, b.op(u, "+", b.num(30)));
+       b.tell(31, {&b.op(b.num(65), "+", n)});
+       b.comeFrom({}, b.op(b.num(31), "-", n));  // names 31 while n is 0
+       b.call({}, b.op(n, "+", b.num(1)), "n");
+       b.call({}, b.op(n, "*", b.num(0)), "u");  // 30 + 0: harmless
+       b.call(30, b.op(b.num(1), "-", n), "u");  // 30 + (1 - n): 31 when n is 0
+     },
+     ""},
     {"endless loop stopped by the output limit",
      [](ProgramBuilder& b) {
        b.comeFrom({}, b.num(1));
@@ -250,7 +308,9 @@ TEST(RunLoop, SampleOutcomes) {
   for (char c = 'A'; letters.size() < 50; ++c) letters += c;
   EXPECT_EQ(run(samples[7].build), letters + "|limit");
   EXPECT_EQ(run(samples[8].build, samples[8].input), "ab\ncd\nef\n\n|end");
-  EXPECT_EQ(run(samples[10].build), std::string(50, 'A') + "|limit");
+  EXPECT_EQ(run(samples[10].build), "ABCDEFGHIJKLMNOPQRSTUVWX|Error: No statement with label 7");
+  EXPECT_EQ(run(samples[12].build), "CB|Error: No statement with label 23");
+  EXPECT_EQ(run(samples[14].build), std::string(50, 'A') + "|limit");
   EXPECT_EQ(run(samples[9].build), "|Error: No statement with label 18446744073709551623");
 }
 
@@ -351,6 +411,116 @@ TEST(RunLoop, ComeFromLabelledWithItsOwnLabelNeverEnds) {
         std::_Exit(0);
       },
       testing::KilledBySignal(SIGALRM), "");
+}
+
+// Random small programs whose label expressions read variables that the program keeps
+// changing: the run and the plain reference must agree on the output, the failure and where
+// it happens. Each run is cut off after a fixed number of statements; runs that end by
+// themselves before that are repeated without an observer.
+TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
+  struct Stop {};
+  struct Budget : RunObserver {
+    explicit Budget(std::size_t limit) : limit(limit) {}
+    void statementPerformed(const Statement&) override {
+      if (++steps == limit) throw Stop{};
+    }
+    void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
+    std::size_t limit;
+    std::size_t steps = 0;
+  };
+  constexpr std::size_t stepLimit = 400;
+  std::uint64_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint32_t>(seed >> 33) % bound;
+  };
+  const char* const names[] = {"a", "b", "c"};
+  const char* const operations[] = {"+", "-", "*", "//", "MOD"};
+  auto build = [&](ProgramBuilder& b, std::uint64_t programSeed) {
+    seed = programSeed;
+    std::function<const Expression&(int)> expression = [&](int depth) -> const Expression& {
+      const std::uint32_t pick = depth > 2 ? next(2) : next(6);
+      if (pick == 0) return b.num(static_cast<std::int32_t>(next(7)));
+      if (pick == 1) return b.var(names[next(3)]);
+      if (pick == 2) return b.sgn(expression(depth + 1));
+      const char* operation = operations[next(5)];
+      const Expression& left = expression(depth + 1);
+      // Divisors are mostly constants, so that few runs end at a division by zero.
+      const Expression& right = operation[0] == '/' || operation[0] == 'M'
+                                    ? (next(4) == 0 ? expression(depth + 1)
+                                                    : b.num(static_cast<std::int32_t>(1 + next(4))))
+                                    : expression(depth + 1);
+      return b.op(left, operation, right);
+    };
+    // The variables start with values, so that few runs end at the first read.
+    for (const char* name : names) b.call({}, b.num(static_cast<std::int32_t>(next(4))), name);
+    const std::uint32_t count = 4 + next(10);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Label label = next(2) == 0 ? Label(static_cast<std::int32_t>(next(4))) : Label();
+      // Each label at most once: a duplicate would not parse.
+      bool taken = false;
+      for (const Int& existing : b.program().labels())
+        taken = taken || (label && existing.equals(Int(*label)));
+      const Label used = taken ? Label() : label;
+      switch (next(5)) {
+        case 0:
+          // Kept between -10 and 39, so that repeated products do not grow without bound.
+          b.call(used, b.op(b.op(expression(0), "MOD", b.num(50)), "-", b.num(10)), names[next(3)]);
+          break;
+        case 1:
+          b.tell(used, {&b.op(expression(0), "+", b.num(64))});
+          break;
+        case 2:
+          b.note(used);
+          break;
+        default:
+          // Mostly a value among the labels 0 to 3, which all exist (see below).
+          b.comeFrom(used, next(4) == 0 ? expression(0) : b.op(expression(0), "MOD", b.num(4)));
+          break;
+      }
+    }
+    for (std::int32_t label = 0; label < 4; ++label) {
+      bool present = false;
+      for (const Int& existing : b.program().labels())
+        present = present || existing.equals(Int(label));
+      if (!present) b.note(label);
+    }
+  };
+  int finished = 0;
+  for (std::uint64_t program = 1; program <= 600; ++program) {
+    auto outcomeOf = [&](int how) {
+      ProgramBuilder b;
+      build(b, program * 7919);
+      Program& built = b.finish();
+      MemoryIo io;
+      std::string end = "end";
+      try {
+        if (how == 0) {
+          referenceRun(built, io, stepLimit);
+        } else if (how == 1) {
+          Budget budget(stepLimit);
+          built.run(io, &budget);
+        } else {
+          built.run(io);
+        }
+      } catch (const Exception& failure) {
+        end = "Error: " + failure.message();
+      } catch (const StepLimitReached&) {
+        end = "steps";
+      } catch (const Stop&) {
+        end = "steps";
+      }
+      return io.output + "|" + end;
+    };
+    const std::string reference = outcomeOf(0);
+    EXPECT_EQ(outcomeOf(1), reference) << "program " << program;
+    if (reference.ends_with("|steps")) continue;
+    ++finished;
+    EXPECT_EQ(outcomeOf(2), reference) << "program " << program;
+  }
+  // The generator must give both kinds of run, or the comparison proves little.
+  EXPECT_GT(finished, 100);
+  EXPECT_LT(finished, 600);
 }
 
 }  // namespace
