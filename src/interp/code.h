@@ -84,16 +84,29 @@ enum class OperandMode : std::uint8_t { T, V, C };
   S(halt)                              \
   S(result)
 
+// Each binary opcode has an assigning twin, name##Assign, which a CALL's last operation becomes:
+// it stores its result straight in the variable of the assign instruction that follows it (and
+// starts that instruction's checks), skipping it, so that a CALL of one operation costs one
+// dispatch. When the result needs a wider path, it goes through temporary 0 and the assign
+// instruction after all.
+#define TARN_CODE_NO_UNARY(name, kind, mode)
+
 enum class Opcode : std::uint8_t {
 #define TARN_BINARY_NAME(name, operation, left, right) name,
 #define TARN_UNARY_NAME(name, kind, mode) name,
 #define TARN_STATEMENT_NAME(name) name,
+#define TARN_ASSIGNING_NAME(name, operation, left, right) name##Assign,
   TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
       TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
+          TARN_CODE_OPCODES(TARN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
 #undef TARN_BINARY_NAME
 #undef TARN_UNARY_NAME
 #undef TARN_STATEMENT_NAME
+#undef TARN_ASSIGNING_NAME
 };
+
+// The assigning twin of a binary opcode, or `op` itself for any other.
+Opcode assigningTwin(Opcode op) noexcept;
 
 union Operand {
   std::uint32_t temp;        // T

@@ -265,12 +265,19 @@ template <Operation op, Mode L, Mode R>
   return binarySlow<op, L, R>(instruction, frame);
 }
 
+// The small path alone: the result, or false when a wider path is needed.
+template <Operation op, Mode L, Mode R>
+[[gnu::always_inline]] inline bool binarySmall(const Instruction& instruction, const Frame& frame,
+                                               std::int64_t& result) {
+  std::int64_t left, right;
+  return fetchSmall<L>(instruction.left, frame, left) &&
+         fetchSmall<R>(instruction.right, frame, right) && applyMachine<op>(left, right, result);
+}
+
 template <Operation op, Mode L, Mode R>
 [[gnu::always_inline]] inline const Variable* binary(const Instruction& instruction, Frame& frame) {
-  std::int64_t left, right, result;
-  if (fetchSmall<L>(instruction.left, frame, left) &&
-      fetchSmall<R>(instruction.right, frame, right) && applyMachine<op>(left, right, result))
-      [[likely]] {
+  std::int64_t result;
+  if (binarySmall<op, L, R>(instruction, frame, result)) [[likely]] {
     frame.setSmall(instruction.result, result);
     return nullptr;
   }
@@ -375,6 +382,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
   std::uint32_t checking = 0;           // the COME FROM whose label expression runs
   std::vector<std::uint32_t> everyComeFrom;
   const Variable* missing = nullptr;
+  // Where each COME FROM's label expression begins, kept at hand: the step from an assignment
+  // to its first check is a chain of dependent loads.
+  const std::uint32_t* const checkStarts = run != nullptr ? run->comeFromChecks.data() : nullptr;
 
 #if defined(__GNUC__)
   // Computed goto: one indirect jump per instruction, each at its own address, so the branch
@@ -385,6 +395,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #define TARN_STATEMENT_LABEL(name) &&handle_##name,
       TARN_CODE_OPCODES(TARN_BINARY_LABEL, TARN_UNARY_LABEL)
           TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_LABEL)
+#define TARN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##Assign,
+              TARN_CODE_OPCODES(TARN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+#undef TARN_ASSIGNING_LABEL
 #undef TARN_BINARY_LABEL
 #undef TARN_UNARY_LABEL
 #undef TARN_STATEMENT_LABEL
@@ -427,6 +440,33 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #undef loadBigStep
 #undef TARN_BINARY_HANDLER
 #undef TARN_UNARY_HANDLER
+
+#define TARN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode)                            \
+  TARN_CASE(name##Assign) {                                                                     \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      Variable& variable = *instruction[1].left.target;                                         \
+      variable.assignSmall(small);                                                              \
+      const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();                       \
+      if (comeFroms.empty()) {                                                                  \
+        instruction += 2;                                                                       \
+        TARN_DISPATCH();                                                                        \
+      }                                                                                         \
+      pendingCheck = comeFroms.data();                                                          \
+      checksEnd = pendingCheck + comeFroms.size();                                              \
+      resume = instruction + 2;                                                                 \
+      goto nextCheck;                                                                           \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    ++instruction;                                                                              \
+    TARN_DISPATCH();                                                                            \
+  }
+      TARN_CODE_OPCODES(TARN_ASSIGNING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_ASSIGNING_HANDLER
 
       TARN_CASE(assign) {
         Variable& variable = *instruction->left.target;
@@ -546,7 +586,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
   nextCheck:
     if (pendingCheck != checksEnd) {
       checking = *pendingCheck++;
-      instruction = code + run->comeFromChecks[checking];
+      instruction = code + checkStarts[checking];
       TARN_DISPATCH();
     }
     instruction = resume;

@@ -97,6 +97,8 @@ void Program::compile(bool observed) {
         case Statement::Kind::call: {
           const auto& call = static_cast<const CallStatement&>(statement);
           emit.expression(call.expression());
+          // The last operation, which writes temporary 0, stores in the variable itself.
+          if (!emit.counting) code_.back().op = assigningTwin(code_.back().op);
           emit.push({Opcode::assign, 0, {.target = &call.variable()}, {}});
           break;
         }

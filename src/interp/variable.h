@@ -82,11 +82,12 @@ class Variable final : public Expression {
     state_ = static_cast<State>(static_cast<std::uint8_t>(state_) + 1);
   }
 
+  // What an assignment in a loop touches comes first, within one cache line.
   mutable State state_ = State::none;
   MachineWords words_{};
+  std::vector<std::uint32_t> comeFroms_;
   mutable Int big_;
   std::string name_;
-  std::vector<std::uint32_t> comeFroms_;
 };
 
 }  // namespace tarn
