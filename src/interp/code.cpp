@@ -40,6 +40,22 @@ constexpr auto binaryOpcodes = [] {
 
 }  // namespace
 
+bool isPlainBinary(Opcode op) noexcept {
+  return op < Opcode::sgnT;
+}
+
+Opcode signTwin(Opcode op) noexcept {
+  switch (op) {
+#define TARN_TWIN(name, operation, left, right) \
+  case Opcode::name:                            \
+    return Opcode::name##Sgn;
+    TARN_CODE_OPCODES(TARN_TWIN, TARN_CODE_NO_UNARY)
+#undef TARN_TWIN
+    default:
+      return op;
+  }
+}
+
 Opcode assigningTwin(Opcode op) noexcept {
   switch (op) {
 #define TARN_TWIN(name, operation, left, right) \
@@ -120,6 +136,13 @@ void compileExpression(const Expression& root, std::vector<Instruction>& code,
         }
         const Pending only = pending.back();
         pending.pop_back();
+        if (only.mode == Mode::T && !built.empty() && isPlainBinary(built.back().op) &&
+            built.back().result == only.operand.temp) {
+          // The operation that has just computed the operand gives its sign instead.
+          built.back().op = signTwin(built.back().op);
+          pending.push_back(only);
+          break;
+        }
         const std::uint32_t temp = only.mode == Mode::T ? only.operand.temp : takeTemp();
         const Opcode op = only.mode == Mode::T   ? Opcode::sgnT
                           : only.mode == Mode::V ? Opcode::sgnV
@@ -220,6 +243,10 @@ std::vector<const Variable*> Code::variables() const {
     if constexpr (Mode::mode == Mode::V) note(instruction.left.variable); \
     break;
       TARN_CODE_OPCODES(TARN_BINARY_VARIABLES, TARN_UNARY_VARIABLES)
+#define TARN_SIGN_VARIABLES(name, operation, leftMode, rightMode) \
+  TARN_BINARY_VARIABLES(name##Sgn, operation, leftMode, rightMode)
+      TARN_CODE_OPCODES(TARN_SIGN_VARIABLES, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_VARIABLES
 #undef TARN_BINARY_VARIABLES
 #undef TARN_UNARY_VARIABLES
       default:

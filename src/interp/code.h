@@ -96,17 +96,24 @@ enum class Opcode : std::uint8_t {
 #define TARN_UNARY_NAME(name, kind, mode) name,
 #define TARN_STATEMENT_NAME(name) name,
 #define TARN_ASSIGNING_NAME(name, operation, left, right) name##Assign,
+#define TARN_SIGN_NAME(name, operation, left, right) name##Sgn,
   TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
       TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
           TARN_CODE_OPCODES(TARN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
+              TARN_CODE_OPCODES(TARN_SIGN_NAME, TARN_CODE_NO_UNARY)
 #undef TARN_BINARY_NAME
 #undef TARN_UNARY_NAME
 #undef TARN_STATEMENT_NAME
 #undef TARN_ASSIGNING_NAME
+#undef TARN_SIGN_NAME
 };
 
 // The assigning twin of a binary opcode, or `op` itself for any other.
 Opcode assigningTwin(Opcode op) noexcept;
+
+// Each binary opcode also has a sign twin, name##Sgn, which gives the sign of its result: the
+// instruction an SGN of an operation's result is folded into, by the same rule for every
+// operation and operand mode.
 
 union Operand {
   std::uint32_t temp;        // T

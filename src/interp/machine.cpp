@@ -345,6 +345,13 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
   }
 }
 
+// The sign of temporary t, whatever its size.
+inline int signOf(Frame& frame, std::uint32_t t) {
+  if (frame.isBig(t)) return frame.big(t).signum();
+  const Wide value = frame.wide(t);
+  return (value > 0) - (value < 0);
+}
+
 // The second COME FROM in source order among those naming the label (two or more do).
 const ComeFromStatement* secondNaming(const MachineRun& run, std::int32_t label) {
   std::vector<std::uint32_t> naming = run.labels.allNaming(label);
@@ -397,6 +404,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
           TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_LABEL)
 #define TARN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##Assign,
               TARN_CODE_OPCODES(TARN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SIGN_LABEL(name, operation, left, right) &&handle_##name##Sgn,
+                  TARN_CODE_OPCODES(TARN_SIGN_LABEL, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_LABEL
 #undef TARN_ASSIGNING_LABEL
 #undef TARN_BINARY_LABEL
 #undef TARN_UNARY_LABEL
@@ -440,6 +450,26 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #undef loadBigStep
 #undef TARN_BINARY_HANDLER
 #undef TARN_UNARY_HANDLER
+
+#define TARN_SIGN_HANDLER(name, operation, leftMode, rightMode)                                 \
+  TARN_CASE(name##Sgn) {                                                                        \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      frame.setSmall(instruction->result, (small > 0) - (small < 0));                           \
+      ++instruction;                                                                            \
+      TARN_DISPATCH();                                                                          \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    frame.setSmall(instruction->result, signOf(frame, instruction->result));                    \
+    ++instruction;                                                                              \
+    TARN_DISPATCH();                                                                            \
+  }
+      TARN_CODE_OPCODES(TARN_SIGN_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_HANDLER
 
 #define TARN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode)                            \
   TARN_CASE(name##Assign) {                                                                     \

@@ -34,18 +34,24 @@ class NodeArena {
     // of a large program.
     if constexpr (T::destroyedWithArena) {
       return *new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(arguments)...);
+    } else {
+      // Room in the list first, so that a node once constructed is always destroyed.
+      nodes_.push_back(nullptr);
+      T* node;
+      try {
+        node = new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(arguments)...);
+      } catch (...) {
+        nodes_.pop_back();
+        throw;
+      }
+      // A node can also say, once built, that it holds nothing to destroy.
+      if (!node->needsDestruction()) {
+        nodes_.pop_back();
+      } else {
+        nodes_.back() = node;
+      }
+      return *node;
     }
-    // Room in the list first, so that a node once constructed is always destroyed.
-    nodes_.push_back(nullptr);
-    T* node;
-    try {
-      node = new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(arguments)...);
-    } catch (...) {
-      nodes_.pop_back();
-      throw;
-    }
-    nodes_.back() = node;
-    return *node;
   }
 
  private:

@@ -19,6 +19,8 @@ class NumberExpression final : public Expression {
   explicit NumberExpression(std::string_view text);
 
   const Int& value() const noexcept { return value_; }
+  // Values of two digits are held inline (see Int), and then destroying the node does nothing.
+  bool needsDestruction() const noexcept { return value_.size() > 2; }
 
  private:
   Int value_;
