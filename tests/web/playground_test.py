@@ -310,8 +310,8 @@ class PlaygroundTest(unittest.TestCase):
         self.assertEqual(self.page.output_text(), "b")
 
     def test_share_link_round_trip(self):
-        program = 'ASK a TELL "you said: " a NEXT BLANK'
-        self.page.load(program, "hello there\nsecond", "-2")
+        program = 'ASK a TELL "you said \u2192 " a NEXT BLANK'
+        self.page.load(program, "hello th\u00e9re\nsecond", "-2")
         self.page.element("share").click()
         WebDriverWait(self.driver, 10).until(
             lambda d: self.page.element("share-link").get_attribute("value"))
@@ -322,10 +322,10 @@ class PlaygroundTest(unittest.TestCase):
         self.page.open(link)
         self.assertEqual(self.driver.execute_script("return window.tarnPlayground.program()"), program)
         self.assertEqual(self.driver.execute_script("return window.tarnPlayground.input()"),
-                         "hello there\nsecond")
+                         "hello th\u00e9re\nsecond")
         self.assertEqual(self.driver.execute_script("return window.tarnPlayground.option()"), "-2")
         got = self.page.wait_result(self.page.click_run())
-        self.assertEqual(got["output"], native(program, "hello there\nsecond", "-2")[0])
+        self.assertEqual(got["output"], native(program, "hello th\u00e9re\nsecond", "-2")[0])
         self.page.open()
 
     def test_thousand_digits_of_pi(self):

@@ -141,6 +141,7 @@ async function runProgram() {
     errorBytes: [],
     jumps: [],
     steps: 0,
+    budget: budget(),
     counted: false,
     parseError: null,
     runFailed: null,
@@ -162,7 +163,7 @@ async function runProgram() {
     source: sourceBytes,
     input: new TextEncoder().encode($("input").value),
     option: blankOption(),
-    budget: budget(),
+    budget: run.budget,
     jumps: $("trace-jumps").checked,
   });
   return run.result;
@@ -196,7 +197,7 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
   let text;
   if (stopped) text = run.counted ? `stopped after about ${steps} statements` : "stopped";
   else if (crash) text = `the interpreter failed: ${crash}`;
-  else if (status === -1) text = `stopped: the budget of ${budget().toLocaleString("en")} statements is used up`;
+  else if (status === -1) text = `stopped: the budget of ${run.budget.toLocaleString("en")} statements is used up`;
   else text = `exit status ${status}` + (run.counted ? ` · ${steps} statements` : "");
   $("status").textContent = text;
   $("status").className = status === 0 ? "ok" : "failed";

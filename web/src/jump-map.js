@@ -89,6 +89,7 @@ export class JumpMap {
       (a, b) => Math.abs(a.toLine - a.fromLine) - Math.abs(b.toLine - b.fromLine),
     );
     const most = Math.max(1, ...this.jumps.map((jump) => jump.count));
+    const placed = [];
     bySpan.forEach((jump, rank) => {
       const from = middleOf(jump.fromLine);
       let to = middleOf(jump.toLine);
@@ -104,9 +105,12 @@ export class JumpMap {
       title.textContent = this.describe(jump);
       arc.append(title);
       picture.append(arc);
-      const label = svg("text", {
-        x: right - bend * 0.75 - 2, y: (from + to) / 2 + 4, "text-anchor": "end", class: "jump-count",
-      });
+      // Counts of arcs that bend out alike would overlap: each goes below those in its way.
+      const x = right - bend * 0.75 - 2;
+      let y = (from + to) / 2 + 4;
+      while (placed.some((other) => Math.abs(other.x - x) < 24 && Math.abs(other.y - y) < 11)) y += 11;
+      placed.push({ x, y });
+      const label = svg("text", { x, y, "text-anchor": "end", class: "jump-count" });
       label.textContent = jump.count >= 10000 ? jump.count.toExponential(1) : String(jump.count);
       picture.append(label);
     });

@@ -1,7 +1,7 @@
 // Runs programs for the page, one fresh instance of the interpreter module per run, so that no
 // run sees the memory or state of the one before. The page compiles the module once and hands it
-// over; instantiating it again costs a millisecond or two. A run is synchronous: to stop one, the
-// page terminates this worker and starts another.
+// over, so a run only instantiates it (a whole run of hello.tn takes about 15 ms from the click).
+// A run is synchronous: to stop one, the page terminates this worker and starts another.
 /* global createTarn */
 importScripts("tarn.js");
 
@@ -14,7 +14,9 @@ function post(message, transfer) {
 // Output goes to the page in batches, at most one every batchInterval milliseconds (and before
 // every other message, so that order is kept): a program that writes as fast as it can would
 // otherwise queue messages faster than the page can take them, and a click on Stop would wait
-// behind them. Past sendLimit bytes a run's output is only counted; the page shows less than that.
+// behind them. Output written within batchInterval of the last batch waits for the next write or
+// message, or the end of the run. Past sendLimit bytes a run's output is only counted; the page
+// shows less than that.
 const batchInterval = 30;
 const sendLimit = 1 << 24;
 let parts = [];
