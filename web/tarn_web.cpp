@@ -8,8 +8,7 @@
 // output pane, the screen a playground has.
 //
 // What tarn's entry point adds around this (the error line after what was written, and the
-// exit statuses) lives in the driver beside the terminal code, which has no WebAssembly build,
-// so reportFailures below follows it.
+// exit statuses) is the driver's runReporting, which does not touch the terminal.
 
 #include <emscripten.h>
 #include <fcntl.h>
@@ -31,6 +30,7 @@
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/output_stream.h"
+#include "driver/run_reporting.h"
 #include "driver/source_file.h"
 #include "driver/standard_io.h"
 #include "driver/trace/source_lines.h"
@@ -81,7 +81,6 @@ namespace tarn {
 namespace {
 
 constexpr int successStatus = 0;
-constexpr int failureStatus = 1;
 // Not a status tarn has: the run was cut off by the step budget.
 constexpr int budgetStatus = -1;
 
@@ -206,14 +205,6 @@ class Descriptor {
   int fd_;
 };
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 // The step budget is a count of statements performed; 0 means none. Without a budget and
 // without the jumps the run goes unobserved, which makes a loop of small statements run in about
 // half the time (one call fewer per statement).
@@ -272,39 +263,14 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
   return status;
 }
 
-// Runs `steps` and turns any failure that leaves it into one error line after the output
-// already written, as tarn's entry point does.
+// Runs `steps` inside the driver's own frame: the error line after the output already
+// written, and the exit statuses, as tarn's entry point gives them.
 int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
   PaneConsole console;
   Descriptor error("/dev/error", O_WRONLY);
-  Descriptor outputDevice("/dev/output", O_WRONLY);
-  OutputStream output(outputDevice.get());
-  auto fail = [&](std::string_view message) {
-    try {
-      output.flush();
-    } catch (const Exception&) {
-      // The failure being reported matters more than the output lost with it.
-    }
-    writeAll(error.get(), "Error: ");
-    writeAll(error.get(), message);
-    writeAll(error.get(), "\n");
-    return failureStatus;
-  };
-  int status;
-  try {
-    status = steps(output, console);
-    output.flush();
-  } catch (const Exception& failure) {
-    status = fail(failure.message());
-  } catch (const std::bad_alloc&) {
-    status = fail("out of memory");
-  } catch (const std::exception& failure) {
-    status = fail(failure.what());
-  } catch (...) {
-    status = fail("unknown failure");
-  }
-  console.close();
-  return status;
+  Descriptor output("/dev/output", O_WRONLY);
+  return runReporting(ProcessStreams{-1, output.get(), error.get()}, console,
+                      [&](OutputStream& stream) { return steps(stream, console); });
 }
 
 }  // namespace
