@@ -144,12 +144,12 @@ void Parser::parseStatements() {
         break;
       }
       case tellKeyword: {
-        std::vector<const Expression*> items;
+        tellItems_.clear();
         do {
-          items.push_back(&parseExpression());
+          tellItems_.push_back(&parseExpression());
         } while (!endsStatement());
-        statement =
-            &program_.addStatement<TellStatement>(previous, std::move(label), std::move(items));
+        statement = &program_.addStatement<TellStatement>(previous, std::move(label),
+                                                          std::span(tellItems_));
         break;
       }
       default:

@@ -75,6 +75,8 @@ class Parser {
   std::unordered_map<std::string_view, Variable*> variableTable_;
   std::vector<const Expression*> operands_;
   std::vector<Operator> operators_;
+  // The items of the TELL being parsed (the program keeps its own copy).
+  std::vector<const Expression*> tellItems_;
   // The labels seen so far, as their digits without leading zeros: equal texts exactly when
   // equal values, so one hash lookup per label finds a duplicate.
   std::unordered_set<std::string_view> labelDigits_;

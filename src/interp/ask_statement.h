@@ -14,7 +14,7 @@ class AskStatement final : public Statement {
 
   Variable& variable() const noexcept { return *variable_; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
 
  private:
   Variable* variable_;

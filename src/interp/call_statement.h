@@ -20,7 +20,7 @@ class CallStatement final : public Statement {
   const Expression& expression() const noexcept { return *expression_; }
   Variable& variable() const noexcept { return *variable_; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
 
  private:
   const Expression* expression_;

@@ -23,7 +23,9 @@ class ComeFromStatement final : public NullStatement {
   // The position among the program's COME FROM statements, in source order, from 0.
   std::uint32_t number() const noexcept { return number_; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
+  // The compiled label expression holds its instructions on the heap.
+  bool needsDestruction() const noexcept { return true; }
 
  private:
   const Expression* labelExpression_;

@@ -10,8 +10,6 @@ class NullStatement : public Statement {
   NullStatement(Statement* previous, std::optional<Int> label)
       : Statement(Kind::note, previous, std::move(label)) {}
 
-  std::string bodyText() const override;
-
  protected:
   NullStatement(Kind kind, Statement* previous, std::optional<Int> label)
       : Statement(kind, previous, std::move(label)) {}

@@ -22,18 +22,25 @@ Variable& Program::addVariable(std::string name) {
   return *variables_.back();
 }
 
-void Program::append(std::unique_ptr<Statement> statement) {
-  if (const Int* label = statement->label()) labels_.add(*label);
-  statements_.push_back(std::move(statement));
+void Program::append(Statement& statement) {
+  if (const Int* label = statement.label()) labels_.add(*label);
+  statements_.push_back(&statement);
+}
+
+TellStatement& Program::addTell(Statement* previous, std::optional<Int> label,
+                                std::span<const Expression* const> items) {
+  TellStatement& tell =
+      arena_.make<TellStatement>(previous, std::move(label), arena_.copy(items));
+  append(tell);
+  return tell;
 }
 
 ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
-  auto statement =
-      std::make_unique<ComeFromStatement>(number, previous, std::move(label), labelExpression);
-  ComeFromStatement& comeFrom = *statement;
-  append(std::move(statement));
+  ComeFromStatement& comeFrom =
+      arena_.make<ComeFromStatement>(number, previous, std::move(label), labelExpression);
+  append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every
   // variable its compiled expression reads. Numbers rise, so each variable's list is in source
@@ -143,7 +150,7 @@ const Statement* Program::statementAt(std::size_t at) const {
   if (after == statementStarts_.begin()) return nullptr;
   // Compiled for an observer, every statement has at least its statementEnd, so the starts
   // are distinct.
-  return statements_[static_cast<std::size_t>(after - statementStarts_.begin()) - 1].get();
+  return statements_[static_cast<std::size_t>(after - statementStarts_.begin()) - 1];
 }
 
 // After a labelled statement the language evaluates every COME FROM label expression in source

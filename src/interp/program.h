@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -41,6 +42,8 @@
 
 namespace tarn {
 
+class TellStatement;
+
 class Program {
  public:
   // An empty program, to be filled by the front end or by tests that build programs in memory.
@@ -55,7 +58,7 @@ class Program {
 
   // ---- contents ------------------------------------------------------------------------------
   // Every statement, in source order.
-  const std::vector<std::unique_ptr<Statement>>& statements() const noexcept { return statements_; }
+  const std::vector<Statement*>& statements() const noexcept { return statements_; }
   // One variable per name, in order of first mention.
   const std::vector<std::unique_ptr<Variable>>& variables() const noexcept { return variables_; }
   // Every COME FROM statement, in source order (ComeFromStatement::number is the position).
@@ -65,14 +68,18 @@ class Program {
 
   // ---- building ------------------------------------------------------------------------------
   // Builds a statement owned by the program and appends it to statements(); its label, if it
-  // has one, joins labels(). Labels must be distinct (the front end rejects duplicates).
+  // has one, joins labels(). Labels must be distinct (the front end rejects duplicates). A
+  // TellStatement's items are copied into the program.
   template <class S, class... A>
   S& addStatement(A&&... arguments) {
     static_assert(std::is_base_of_v<Statement, S> && !std::is_same_v<S, ComeFromStatement>);
-    auto statement = std::make_unique<S>(std::forward<A>(arguments)...);
-    S& result = *statement;
-    append(std::move(statement));
-    return result;
+    if constexpr (std::is_same_v<S, TellStatement>) {
+      return addTell(std::forward<A>(arguments)...);
+    } else {
+      S& statement = arena_.make<S>(std::forward<A>(arguments)...);
+      append(statement);
+      return statement;
+    }
   }
   // Builds a COME FROM, appends it to statements() and comeFroms() and registers it with each
   // variable its label expression reads.
@@ -90,21 +97,24 @@ class Program {
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
-    return expressions_.make<T>(std::forward<A>(arguments)...);
+    return arena_.make<T>(std::forward<A>(arguments)...);
   }
 
  private:
-  void append(std::unique_ptr<Statement> statement);
+  void append(Statement& statement);
+  TellStatement& addTell(Statement* previous, std::optional<Int> label,
+                         std::span<const Expression* const> items);
   // Builds code_ and what goes with it, for a run with or without an observer.
   void compile(bool observed);
   // The statement whose instructions hold instruction `at`.
   const Statement* statementAt(std::size_t at) const;
 
-  std::vector<std::unique_ptr<Statement>> statements_;
+  // Statements, expression nodes and the item arrays of TELLs.
+  NodeArena arena_;
+  std::vector<Statement*> statements_;
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;
-  NodeArena expressions_;
   // The program's instructions, built by seal(): every statement's, in order (each ending with
   // statementEnd when it is labelled or an observer watches), then halt, then checkAll (the check
   // pass, which ends at that halt), then the label expression of every COME FROM (each ending with

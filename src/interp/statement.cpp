@@ -2,12 +2,15 @@
 
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
+#include "interp/come_from_statement.h"
 #include "interp/null_statement.h"
+#include "interp/tell_statement.h"
 
 namespace tarn {
 
 Statement::Statement(Kind kind, Statement* previous, std::optional<Int> label)
-    : kind_(kind), label_(std::move(label)) {
+    : kind_(kind), labelled_(label.has_value()) {
+  if (label) label_ = std::move(*label);
   if (previous != nullptr) previous->next_ = this;
 }
 
@@ -23,12 +26,24 @@ const Variable* Statement::assignedVariable() const noexcept {
 }
 
 std::string Statement::toString() const {
-  if (!label_) return bodyText();
-  return label_->toString() + " " + bodyText();
+  if (!labelled_) return bodyText();
+  return label_.toString() + " " + bodyText();
 }
 
-std::string NullStatement::bodyText() const {
-  return "NOTE.";
+std::string Statement::bodyText() const {
+  switch (kind_) {
+    case Kind::note:
+      return "NOTE.";
+    case Kind::comeFrom:
+      return static_cast<const ComeFromStatement*>(this)->bodyText();
+    case Kind::ask:
+      return static_cast<const AskStatement*>(this)->bodyText();
+    case Kind::tell:
+      return static_cast<const TellStatement*>(this)->bodyText();
+    case Kind::call:
+      return static_cast<const CallStatement*>(this)->bodyText();
+  }
+  return {};
 }
 
 }  // namespace tarn

@@ -71,7 +71,7 @@ TEST(ParserTest, NextLinksFollowSourceOrder) {
   const auto& statements = program->statements();
   ASSERT_EQ(statements.size(), 6u);
   for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
-    EXPECT_EQ(statements[i]->next(), statements[i + 1].get()) << "statement " << i;
+    EXPECT_EQ(statements[i]->next(), statements[i + 1]) << "statement " << i;
   }
   EXPECT_EQ(statements.back()->next(), nullptr);
   EXPECT_EQ(statements[0]->kind(), Statement::Kind::note);
@@ -122,10 +122,10 @@ TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
   const auto& comeFroms = program->comeFroms();
   ASSERT_EQ(comeFroms.size(), 4u);
   const auto& statements = program->statements();
-  EXPECT_EQ(comeFroms[0], statements[0].get());
-  EXPECT_EQ(comeFroms[1], statements[1].get());
-  EXPECT_EQ(comeFroms[2], statements[4].get());
-  EXPECT_EQ(comeFroms[3], statements[5].get());
+  EXPECT_EQ(comeFroms[0], statements[0]);
+  EXPECT_EQ(comeFroms[1], statements[1]);
+  EXPECT_EQ(comeFroms[2], statements[4]);
+  EXPECT_EQ(comeFroms[3], statements[5]);
   EXPECT_EQ(comeFroms[2]->labelExpression().toString(), "SGN((y * (x - x)))");
 
   const auto& variables = program->variables();
