@@ -9,6 +9,7 @@
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
 #include "interp/machine.h"
+#include "interp/number_expression.h"
 #include "interp/tell_statement.h"
 
 namespace tarn {
@@ -117,8 +118,15 @@ void Program::compile(bool observed) {
           break;
         case Statement::Kind::tell:
           for (const Expression* item : static_cast<const TellStatement&>(statement).items()) {
-            emit.expression(*item);
-            emit.push({Opcode::tell, 0, {}, {}});
+            if (item->node() == Expression::Node::variable) {
+              emit.push({Opcode::tellV, 0, {.variable = static_cast<const Variable*>(item)}, {}});
+            } else if (const auto* number = static_cast<const NumberExpression*>(item);
+                       item->node() == Expression::Node::number && number->value().fitsLong()) {
+              emit.push({Opcode::tellC, 0, {.constant = number->value().toLong()}, {}});
+            } else {
+              emit.expression(*item);
+              emit.push({Opcode::tell, 0, {}, {}});
+            }
           }
           break;
       }
