@@ -119,7 +119,6 @@ Variable& Parser::variableNamed(std::string_view name) {
 }
 
 void Parser::parseStatements() {
-  Statement* previous = nullptr;
   while (!current().isEnd()) {
     const std::size_t begin = current().offset();
     std::string_view comment;
@@ -132,7 +131,6 @@ void Parser::parseStatements() {
     const auto takeLabel = [this] { return std::exchange(pendingLabel_, std::nullopt); };
 
     const Token keyword = current();
-    Statement* statement = nullptr;
     switch (keyword.keywordIndex()) {
       case noteKeyword:
         // The first token after NOTE belongs to the comment whatever it is, so NOTE TELL x is a
@@ -143,14 +141,13 @@ void Parser::parseStatements() {
           while (!endsStatement()) advance();
           comment = source_.substr(from, current().end() - from);
         }
-        statement = &program_.addStatement<NullStatement>(previous, takeLabel());
+        program_.addStatement<NullStatement>(takeLabel());
         break;
       case askKeyword: {
         advance();
         const Token& name = current();
         if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
-        statement = &program_.addStatement<AskStatement>(previous, takeLabel(),
-                                                         variableNamed(name.text()));
+        program_.addStatement<AskStatement>(takeLabel(), variableNamed(name.text()));
         break;
       }
       case callKeyword: {
@@ -159,8 +156,7 @@ void Parser::parseStatements() {
         advance();
         const Token& name = current();
         if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
-        statement = &program_.addStatement<CallStatement>(previous, takeLabel(), expression,
-                                                          variableNamed(name.text()));
+        program_.addStatement<CallStatement>(takeLabel(), expression, variableNamed(name.text()));
         break;
       }
       case comeKeyword: {
@@ -170,7 +166,7 @@ void Parser::parseStatements() {
           failFound("Expected FROM, but found ", from);
         }
         const Expression& labelExpression = parseExpression();
-        statement = &program_.addComeFrom(previous, takeLabel(), labelExpression);
+        program_.addComeFrom(takeLabel(), labelExpression);
         break;
       }
       case tellKeyword: {
@@ -178,8 +174,7 @@ void Parser::parseStatements() {
         do {
           tellItems_.push_back(&parseExpression());
         } while (!endsStatement());
-        statement = &program_.addStatement<TellStatement>(previous, takeLabel(),
-                                                          std::span(tellItems_));
+        program_.addStatement<TellStatement>(takeLabel(), std::span(tellItems_));
         break;
       }
       default:
@@ -190,7 +185,6 @@ void Parser::parseStatements() {
       map_->statementEnds.push_back(current().end());
       map_->comments.push_back(comment);
     }
-    previous = statement;
     advance();
   }
 }

@@ -15,8 +15,7 @@ class Expression;
 class ComeFromStatement final : public NullStatement {
  public:
   // The label expression must be complete (it is compiled here) and outlive the statement.
-  ComeFromStatement(std::uint32_t number, Statement* previous, std::optional<Int> label,
-                    const Expression& labelExpression);
+  ComeFromStatement(std::uint32_t number, const Int* label, const Expression& labelExpression);
 
   const Expression& labelExpression() const noexcept { return *labelExpression_; }
   const Code& code() const noexcept { return code_; }
@@ -25,6 +24,7 @@ class ComeFromStatement final : public NullStatement {
 
   std::string bodyText() const;
   // The compiled label expression holds its instructions on the heap.
+  static constexpr bool destroyedWithArena = false;
   bool needsDestruction() const noexcept { return true; }
 
  private:

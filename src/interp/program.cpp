@@ -28,19 +28,38 @@ void Program::append(Statement& statement) {
   statements_.push_back(&statement);
 }
 
-TellStatement& Program::addTell(Statement* previous, std::optional<Int> label,
+namespace {
+
+// A statement's label, held in the program's arena.
+struct KeptLabel {
+  static constexpr bool destroyedWithArena = false;
+  explicit KeptLabel(Int label) noexcept : value(std::move(label)) {}
+  // Two digits are held inline (see Int), and then destroying the label does nothing.
+  bool needsDestruction() const noexcept { return value.size() > 2; }
+  Int value;
+};
+
+}  // namespace
+
+const Int* Program::keep(std::optional<Int> label) {
+  if (!label) return nullptr;
+  return &arena_.make<KeptLabel>(std::move(*label)).value;
+}
+
+TellStatement& Program::addTell(std::optional<Int> label,
                                 std::span<const Expression* const> items) {
-  TellStatement& tell =
-      arena_.make<TellStatement>(previous, std::move(label), arena_.copy(items));
+  // The label first, so that the items are copied last, just before the statement takes them.
+  const Int* kept = keep(std::move(label));
+  TellStatement& tell = arena_.make<TellStatement>(kept, arena_.copy(items));
   append(tell);
   return tell;
 }
 
-ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> label,
+ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
   ComeFromStatement& comeFrom =
-      arena_.make<ComeFromStatement>(number, previous, std::move(label), labelExpression);
+      arena_.make<ComeFromStatement>(number, keep(std::move(label)), labelExpression);
   append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every

@@ -8,17 +8,16 @@
 //   Variable& x = program.addVariable("x");
 //   auto& ten = program.make<NumberExpression>(Int(10));
 //   auto& sum = program.make<ArithmeticExpression>(x, BinaryOperation::add, ten);
-//   auto& call = program.addStatement<CallStatement>(nullptr, std::nullopt, sum, x);
-//   auto& tell = program.addStatement<TellStatement>(&call, Int(10),
-//                                                    std::vector<const Expression*>{&x});
-//   program.addComeFrom(&tell, std::nullopt, ten);
+//   program.addStatement<CallStatement>(std::nullopt, sum, x);
+//   program.addStatement<TellStatement>(Int(10), std::vector<const Expression*>{&x});
+//   program.addComeFrom(std::nullopt, ten);
 //   program.seal();
 //   program.run(io);
 //
-// Each statement's constructor links the previous statement to it; an expression must be
-// complete before the statement that holds it is built (the statement compiles it). The program
-// records each statement's label and registers each COME FROM with the variables its compiled
-// label expression reads.
+// Statements follow one another in the order they are added. An expression must be complete
+// before the statement that holds it is built (the statement compiles it). The program holds
+// each statement's label and registers each COME FROM with the variables its compiled label
+// expression reads.
 
 #include <cstdint>
 #include <memory>
@@ -67,24 +66,24 @@ class Program {
   const std::vector<Int>& labels() const noexcept { return labels_.labels(); }
 
   // ---- building ------------------------------------------------------------------------------
-  // Builds a statement owned by the program and appends it to statements(); its label, if it
-  // has one, joins labels(). Labels must be distinct (the front end rejects duplicates). A
+  // Builds a statement owned by the program from its label and the arguments of its class's
+  // constructor after the label, and appends it to statements(); its label, if it has one,
+  // joins labels(). Labels must be distinct (the front end rejects duplicates). A
   // TellStatement's items are copied into the program.
   template <class S, class... A>
-  S& addStatement(A&&... arguments) {
+  S& addStatement(std::optional<Int> label, A&&... arguments) {
     static_assert(std::is_base_of_v<Statement, S> && !std::is_same_v<S, ComeFromStatement>);
     if constexpr (std::is_same_v<S, TellStatement>) {
-      return addTell(std::forward<A>(arguments)...);
+      return addTell(std::move(label), std::forward<A>(arguments)...);
     } else {
-      S& statement = arena_.make<S>(std::forward<A>(arguments)...);
+      S& statement = arena_.make<S>(keep(std::move(label)), std::forward<A>(arguments)...);
       append(statement);
       return statement;
     }
   }
   // Builds a COME FROM, appends it to statements() and comeFroms() and registers it with each
   // variable its label expression reads.
-  ComeFromStatement& addComeFrom(Statement* previous, std::optional<Int> label,
-                                 const Expression& labelExpression);
+  ComeFromStatement& addComeFrom(std::optional<Int> label, const Expression& labelExpression);
   // Builds a variable owned by the program and appends it to variables(). One per name: the
   // caller keeps the table from names to variables.
   Variable& addVariable(std::string name);
@@ -101,9 +100,10 @@ class Program {
   }
 
  private:
+  // The label in the arena, for a statement to point to; null when there is none.
+  const Int* keep(std::optional<Int> label);
   void append(Statement& statement);
-  TellStatement& addTell(Statement* previous, std::optional<Int> label,
-                         std::span<const Expression* const> items);
+  TellStatement& addTell(std::optional<Int> label, std::span<const Expression* const> items);
   // Builds code_ and what goes with it, for a run with or without an observer.
   void compile(bool observed);
   // The statement whose instructions hold instruction `at`.

@@ -8,12 +8,6 @@
 
 namespace tarn {
 
-Statement::Statement(Kind kind, Statement* previous, std::optional<Int> label)
-    : kind_(kind), labelled_(label.has_value()) {
-  if (label) label_ = std::move(*label);
-  if (previous != nullptr) previous->next_ = this;
-}
-
 const Variable* Statement::assignedVariable() const noexcept {
   switch (kind_) {
     case Kind::call:
@@ -26,8 +20,8 @@ const Variable* Statement::assignedVariable() const noexcept {
 }
 
 std::string Statement::toString() const {
-  if (!labelled_) return bodyText();
-  return label_.toString() + " " + bodyText();
+  if (label_ == nullptr) return bodyText();
+  return label_->toString() + " " + bodyText();
 }
 
 std::string Statement::bodyText() const {

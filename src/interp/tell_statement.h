@@ -14,11 +14,8 @@ class TellStatement final : public Statement {
  public:
   // At least one item; the array of items and the expressions must outlive the statement (the
   // program keeps the array in its arena, see Program::addStatement).
-  TellStatement(Statement* previous, std::optional<Int> label,
-                std::span<const Expression* const> items)
-      : Statement(Kind::tell, previous, std::move(label)),
-        items_(items.data()),
-        itemCount_(items.size()) {}
+  TellStatement(const Int* label, std::span<const Expression* const> items) noexcept
+      : Statement(Kind::tell, label), items_(items.data()), itemCount_(items.size()) {}
 
   std::span<const Expression* const> items() const noexcept { return {items_, itemCount_}; }
 

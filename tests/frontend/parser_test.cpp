@@ -66,14 +66,10 @@ TEST(ParserTest, StatementBoundaries) {
   }
 }
 
-TEST(ParserTest, NextLinksFollowSourceOrder) {
+TEST(ParserTest, StatementsFollowSourceOrder) {
   const auto program = parseProgram("NOTE a TELL 1 ASK x CALL 2 y COME FROM 3 NOTE");
   const auto& statements = program->statements();
   ASSERT_EQ(statements.size(), 6u);
-  for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
-    EXPECT_EQ(statements[i]->next(), statements[i + 1]) << "statement " << i;
-  }
-  EXPECT_EQ(statements.back()->next(), nullptr);
   EXPECT_EQ(statements[0]->kind(), Statement::Kind::note);
   EXPECT_EQ(statements[1]->kind(), Statement::Kind::tell);
   EXPECT_EQ(statements[2]->kind(), Statement::Kind::ask);
