@@ -73,7 +73,7 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
 
 void Program::seal() {
   labels_.seal();
-  compile(false);
+  sealed_ = true;
 }
 
 void Program::compile(bool observed) {
@@ -104,7 +104,12 @@ void Program::compile(bool observed) {
   };
   std::vector<Instruction>().swap(code_);
   temporaries_ = 1;
-  statementStarts_.assign(statements_.size(), 0);
+  // Only an observer's failures ask which statement an instruction belongs to.
+  if (observed) {
+    statementStarts_.assign(statements_.size(), 0);
+  } else {
+    std::vector<std::uint32_t>().swap(statementStarts_);
+  }
   comeFromTargets_.assign(comeFroms_.size(), 0);
   comeFromChecks_.assign(comeFroms_.size(), 0);
   std::size_t total = 0;
@@ -113,7 +118,7 @@ void Program::compile(bool observed) {
     Emitter emit{code_, temporaries_, counting, 0, {}};
     for (std::size_t i = 0; i < statements_.size(); ++i) {
       const Statement& statement = *statements_[i];
-      statementStarts_[i] = static_cast<std::uint32_t>(emit.size);
+      if (observed) statementStarts_[i] = static_cast<std::uint32_t>(emit.size);
       switch (statement.kind()) {
         case Statement::Kind::note:
           break;
@@ -169,7 +174,7 @@ void Program::compile(bool observed) {
   }
   TARN_CHECK("interp", code_.size() == total);
   compiledForObserver_ = observed;
-  sealed_ = true;
+  compiled_ = true;
 }
 
 const Statement* Program::statementAt(std::size_t at) const {
@@ -196,7 +201,9 @@ const Statement* Program::statementAt(std::size_t at) const {
 //    statement, as the scan would.
 void Program::run(ProgramIo& io, RunObserver* observer) {
   if (!sealed_) seal();
-  if (compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
+  // Compiled at the first run rather than when sealed: by then the caller may have let go of
+  // the source text, which would otherwise be held beside the instructions at the peak.
+  if (!compiled_ || compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
   labels_.startRun(static_cast<std::uint32_t>(comeFroms_.size()));
   ExecutionContext context(io);
   MachineRun machine{code_.data(), temporaries_, labels_, comeFromChecks_, comeFromTargets_,

@@ -87,8 +87,8 @@ class Program {
   // Builds a variable owned by the program and appends it to variables(). One per name: the
   // caller keeps the table from names to variables.
   Variable& addVariable(std::string name);
-  // Sorts the labels and compiles the statements into the program's instructions; once, after
-  // the last statement.
+  // Sorts the labels; once, after the last statement. The statements are compiled into the
+  // program's instructions when it first runs.
   void seal();
   // Builds an expression node owned by the program (variables come from addVariable). Nodes
   // refer to each other through plain pointers and are released one by one with the program,
@@ -115,7 +115,7 @@ class Program {
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;
-  // The program's instructions, built by seal(): every statement's, in order (each ending with
+  // The program's instructions, built by the first run (compile): every statement's, in order (each ending with
   // statementEnd when it is labelled or an observer watches), then halt, then checkAll (the check
   // pass, which ends at that halt), then the label expression of every COME FROM (each ending with
   // checkEnd).
@@ -128,6 +128,7 @@ class Program {
   std::vector<std::uint32_t> comeFromChecks_;
   std::vector<std::uint32_t> comeFromTargets_;
   bool sealed_ = false;
+  bool compiled_ = false;
   bool compiledForObserver_ = false;
 };
 
