@@ -108,7 +108,7 @@ class PlaygroundObserver final : public RunObserver {
       : stepBudget_(stepBudget), output_(output), lastTick_(hostNow()) {
     const auto& statements = program.statements();
     for (std::size_t i = 0; i < statements.size() && i < map.statementOffsets.size(); ++i) {
-      lineOf_.emplace(statements[i].get(), lines.position(map.statementOffsets[i]).line);
+      lineOf_.emplace(statements[i], lines.position(map.statementOffsets[i]).line);
     }
   }
 

@@ -1,6 +1,9 @@
 #include "frontend/parser.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "frontend/number_literal.h"
@@ -23,14 +26,46 @@ constexpr std::int32_t comeKeyword = 2;
 constexpr std::int32_t noteKeyword = 3;
 constexpr std::int32_t tellKeyword = 4;
 
-std::string_view withoutLeadingZeros(std::string_view digits) noexcept {
-  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  return digits;
+// The position of the first label equal to an earlier one, if any; `labels` holds them in
+// source order, `last` the one after them when it is given. Labels that ascend, as programs
+// mostly number them, cost one pass; otherwise positions are sorted by value, ties by position,
+// so that equal labels meet in source order.
+std::optional<std::size_t> firstRepeat(std::span<const Int> labels, const Int* last) {
+  const std::size_t count = labels.size() + (last != nullptr ? 1 : 0);
+  const auto at = [&](std::size_t i) -> const Int& {
+    return i < labels.size() ? labels[i] : *last;
+  };
+  std::size_t i = 1;
+  while (i < count && at(i - 1).compare(at(i)) < 0) ++i;
+  if (i >= count) return std::nullopt;
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int order = at(a).compare(at(b));
+    return order != 0 ? order < 0 : a < b;
+  });
+  std::optional<std::size_t> first;
+  for (std::size_t k = 1; k < count; ++k) {
+    if (at(order[k - 1]).equals(at(order[k])) && (!first || order[k] < *first)) first = order[k];
+  }
+  return first;
 }
 
 }  // namespace
 
+void Parser::failOnDuplicateLabel() {
+  const std::span<const Int> labels = program_.labels();
+  const std::optional<std::size_t> repeat =
+      firstRepeat(labels, pendingLabel_ ? &*pendingLabel_ : nullptr);
+  if (!repeat) return;
+  const Int& value = *repeat < labels.size() ? labels[*repeat] : *pendingLabel_;
+  const std::size_t offset = labelOffsets_[*repeat];
+  if (map_) map_->errorOffset = offset;
+  throw ProgramParseException("Duplicate label " + value.toString(), offset);
+}
+
 void Parser::failAt(const Token& token, std::string message) {
+  failOnDuplicateLabel();
   if (map_) map_->errorOffset = token.offset();
   throw ProgramParseException(std::move(message), token.offset());
 }
@@ -59,11 +94,10 @@ void Parser::parse() {
   if (const std::size_t open = unterminatedStringOffset(source_); open != noUnterminatedString) {
     failAt(Token(TokenKind::quoted, {}, open), "Unterminated string");
   }
-  // Room for a label every 32 source bytes, so that a large program does not rehash the set of
-  // label spellings again and again; bounded by the source, whatever it holds.
-  labelDigits_.reserve(source_.size() / 32);
   for (int i = 0; i < 3; ++i) advance();
   parseStatements();
+  failOnDuplicateLabel();
+  std::vector<std::size_t>().swap(labelOffsets_);
   program_.seal();
 }
 
@@ -85,24 +119,18 @@ Variable& Parser::variableNamed(std::string_view name) {
 }
 
 void Parser::parseStatements() {
-  Statement* previous = nullptr;
   while (!current().isEnd()) {
     const std::size_t begin = current().offset();
     std::string_view comment;
-    std::optional<Int> label;
     if (current().kind() == TokenKind::number) {
-      const Token labelToken = current();
-      Int value = literalValue(labelToken);
+      pendingLabel_ = literalValue(current());
+      labelOffsets_.push_back(current().offset());
       advance();
-      // The digits view the caller's source, which outlives the parse.
-      if (!labelDigits_.insert(withoutLeadingZeros(labelToken.text())).second) {
-        failAt(labelToken, "Duplicate label " + value.toString());
-      }
-      label = std::move(value);
     }
+    // The label stays pending until the statement that takes it is built (takeLabel).
+    const auto takeLabel = [this] { return std::exchange(pendingLabel_, std::nullopt); };
 
     const Token keyword = current();
-    Statement* statement = nullptr;
     switch (keyword.keywordIndex()) {
       case noteKeyword:
         // The first token after NOTE belongs to the comment whatever it is, so NOTE TELL x is a
@@ -113,14 +141,13 @@ void Parser::parseStatements() {
           while (!endsStatement()) advance();
           comment = source_.substr(from, current().end() - from);
         }
-        statement = &program_.addStatement<NullStatement>(previous, std::move(label));
+        program_.addStatement<NullStatement>(takeLabel());
         break;
       case askKeyword: {
         advance();
         const Token& name = current();
         if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
-        statement = &program_.addStatement<AskStatement>(previous, std::move(label),
-                                                         variableNamed(name.text()));
+        program_.addStatement<AskStatement>(takeLabel(), variableNamed(name.text()));
         break;
       }
       case callKeyword: {
@@ -129,8 +156,7 @@ void Parser::parseStatements() {
         advance();
         const Token& name = current();
         if (name.kind() != TokenKind::lowerWord) failFound("Expected identifier, but found ", name);
-        statement = &program_.addStatement<CallStatement>(previous, std::move(label), expression,
-                                                          variableNamed(name.text()));
+        program_.addStatement<CallStatement>(takeLabel(), expression, variableNamed(name.text()));
         break;
       }
       case comeKeyword: {
@@ -140,16 +166,15 @@ void Parser::parseStatements() {
           failFound("Expected FROM, but found ", from);
         }
         const Expression& labelExpression = parseExpression();
-        statement = &program_.addComeFrom(previous, std::move(label), labelExpression);
+        program_.addComeFrom(takeLabel(), labelExpression);
         break;
       }
       case tellKeyword: {
-        std::vector<const Expression*> items;
+        tellItems_.clear();
         do {
-          items.push_back(&parseExpression());
+          tellItems_.push_back(&parseExpression());
         } while (!endsStatement());
-        statement =
-            &program_.addStatement<TellStatement>(previous, std::move(label), std::move(items));
+        program_.addStatement<TellStatement>(takeLabel(), std::span(tellItems_));
         break;
       }
       default:
@@ -160,7 +185,6 @@ void Parser::parseStatements() {
       map_->statementEnds.push_back(current().end());
       map_->comments.push_back(comment);
     }
-    previous = statement;
     advance();
   }
 }

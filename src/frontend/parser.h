@@ -15,10 +15,10 @@
 // error ends the parse with a ProgramParseException; the Program is then unusable.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "bigint/int.h"
@@ -75,9 +75,16 @@ class Parser {
   std::unordered_map<std::string_view, Variable*> variableTable_;
   std::vector<const Expression*> operands_;
   std::vector<Operator> operators_;
-  // The labels seen so far, as their digits without leading zeros: equal texts exactly when
-  // equal values, so one hash lookup per label finds a duplicate.
-  std::unordered_set<std::string_view> labelDigits_;
+  // The items of the TELL being parsed (the program keeps its own copy).
+  std::vector<const Expression*> tellItems_;
+  // Duplicate labels are found once, when the parse ends (or fails): the program holds every
+  // label in source order, so only where each stands is kept here, and the label of the
+  // statement being parsed, which the program does not have yet.
+  std::vector<std::size_t> labelOffsets_;
+  std::optional<Int> pendingLabel_;
+  // Throws the duplicate label failure if any label so far repeats an earlier one: that failure
+  // stands before any other the parse can meet after the repeated label.
+  void failOnDuplicateLabel();
 };
 
 }  // namespace tarn

@@ -14,15 +14,16 @@ class ArithmeticExpression final : public Expression {
 
   ArithmeticExpression(const Expression& left, BinaryOperation operation,
                        const Expression& right) noexcept
-      : Expression(Node::arithmetic), left_(&left), operation_(operation), right_(&right) {}
+      : Expression(Node::arithmetic), operation_(operation), left_(&left), right_(&right) {}
 
   const Expression& left() const noexcept { return *left_; }
   BinaryOperation operation() const noexcept { return operation_; }
   const Expression& right() const noexcept { return *right_; }
 
  private:
-  const Expression* left_;
+  // The operation first, beside the node kind, so that the node is three words.
   BinaryOperation operation_;
+  const Expression* left_;
   const Expression* right_;
 };
 

@@ -9,12 +9,12 @@ class Variable;
 // ASK: reads one input line and assigns its bytes, as a base-256 number, to the variable.
 class AskStatement final : public Statement {
  public:
-  AskStatement(Statement* previous, std::optional<Int> label, Variable& variable)
-      : Statement(Kind::ask, previous, std::move(label)), variable_(&variable) {}
+  AskStatement(const Int* label, Variable& variable) noexcept
+      : Statement(Kind::ask, label), variable_(&variable) {}
 
   Variable& variable() const noexcept { return *variable_; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
 
  private:
   Variable* variable_;

@@ -11,16 +11,13 @@ class Variable;
 class CallStatement final : public Statement {
  public:
   // The expression must outlive the statement.
-  CallStatement(Statement* previous, std::optional<Int> label, const Expression& expression,
-                Variable& variable)
-      : Statement(Kind::call, previous, std::move(label)),
-        expression_(&expression),
-        variable_(&variable) {}
+  CallStatement(const Int* label, const Expression& expression, Variable& variable) noexcept
+      : Statement(Kind::call, label), expression_(&expression), variable_(&variable) {}
 
   const Expression& expression() const noexcept { return *expression_; }
   Variable& variable() const noexcept { return *variable_; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
 
  private:
   const Expression* expression_;

@@ -67,6 +67,8 @@ enum class OperandMode : std::uint8_t { T, V, C };
 //   assign       stores temporary 0 in `left.target`, then checks the COME FROMs that read it
 //   ask          reads an input line into `left.target`, then checks as assign does
 //   tell         writes temporary 0 as TELL does
+//   tellV, tellC writes the variable `left.variable` or the constant `left.constant`: a TELL item
+//                that is a lone variable or constant, in one instruction instead of two
 //   statementEnd ends statement `result`: the observer's step, then the COME FROM lookup for
 //                its label (number `left.constant`, none when unlabelled)
 //   checkEnd     ends the label expression of COME FROM `result` (value in temporary 0): the
@@ -78,6 +80,8 @@ enum class OperandMode : std::uint8_t { T, V, C };
   S(assign)                            \
   S(ask)                               \
   S(tell)                              \
+  S(tellV)                             \
+  S(tellC)                             \
   S(statementEnd)                      \
   S(checkEnd)                          \
   S(checkAll)                          \

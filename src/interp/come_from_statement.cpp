@@ -4,9 +4,9 @@
 
 namespace tarn {
 
-ComeFromStatement::ComeFromStatement(std::uint32_t number, Statement* previous,
-                                     std::optional<Int> label, const Expression& labelExpression)
-    : NullStatement(Kind::comeFrom, previous, std::move(label)),
+ComeFromStatement::ComeFromStatement(std::uint32_t number, const Int* label,
+                                     const Expression& labelExpression)
+    : NullStatement(Kind::comeFrom, label),
       labelExpression_(&labelExpression),
       code_(labelExpression),
       number_(number) {}

@@ -15,15 +15,17 @@ class Expression;
 class ComeFromStatement final : public NullStatement {
  public:
   // The label expression must be complete (it is compiled here) and outlive the statement.
-  ComeFromStatement(std::uint32_t number, Statement* previous, std::optional<Int> label,
-                    const Expression& labelExpression);
+  ComeFromStatement(std::uint32_t number, const Int* label, const Expression& labelExpression);
 
   const Expression& labelExpression() const noexcept { return *labelExpression_; }
   const Code& code() const noexcept { return code_; }
   // The position among the program's COME FROM statements, in source order, from 0.
   std::uint32_t number() const noexcept { return number_; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
+  // The compiled label expression holds its instructions on the heap.
+  static constexpr bool destroyedWithArena = false;
+  bool needsDestruction() const noexcept { return true; }
 
  private:
   const Expression* labelExpression_;

@@ -5,6 +5,10 @@
 // neither building nor destroying a tree recurses. Likewise every walk over a tree (evaluate,
 // refersTo, toString) uses an explicit stack: a million nested brackets must not overflow the
 // machine stack.
+//
+// Nodes carry no virtual table: every walk switches on node(), and nodes are never destroyed
+// through a pointer to this class (the program's arena destroys each by its own type). A large
+// program holds millions of nodes, and the table pointer was a third of an operation node.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +26,6 @@ class Expression {
 
   Expression(const Expression&) = delete;
   Expression& operator=(const Expression&) = delete;
-  virtual ~Expression() = default;
 
   Node node() const noexcept { return node_; }
 
@@ -37,6 +40,7 @@ class Expression {
 
  protected:
   explicit Expression(Node node) noexcept : node_(node) {}
+  ~Expression() = default;
 
  private:
   Node node_;

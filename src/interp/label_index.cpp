@@ -7,8 +7,11 @@
 namespace tarn {
 
 void LabelIndex::seal() {
-  std::sort(labels_.begin(), labels_.end(),
-            [](const Int& a, const Int& b) { return a.compare(b) < 0; });
+  // Most programs number their labels in ascending order already.
+  const auto below = [](const Int& a, const Int& b) { return a.compare(b) < 0; };
+  if (!std::is_sorted(labels_.begin(), labels_.end(), below)) {
+    std::sort(labels_.begin(), labels_.end(), below);
+  }
   small_.clear();
   smallFrom_ = 0;
   for (const Int& label : labels_) {

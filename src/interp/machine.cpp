@@ -539,6 +539,26 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
         TARN_DISPATCH();
       }
 
+      TARN_CASE(tellV) {
+        const Variable& variable = *instruction->left.variable;
+        if (variable.isWide()) [[likely]] {
+          tellValue(run->context.io(), run->context.scratch(), variable.wideValue());
+        } else if (variable.hasValue()) {
+          tellValue(run->context.io(), run->context.scratch(), variable.bigValue());
+        } else {
+          missing = &variable;
+          goto missingValue;
+        }
+        ++instruction;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(tellC) {
+        tellValue(run->context.io(), run->context.scratch(), Wide{instruction->left.constant});
+        ++instruction;
+        TARN_DISPATCH();
+      }
+
       TARN_CASE(statementEnd) {
         if constexpr (observed)
           run->observer->statementPerformed(*run->statements[instruction->result]);

@@ -33,7 +33,7 @@ struct MachineRun {
   const std::vector<std::uint32_t>& comeFromChecks;
   const std::vector<std::uint32_t>& comeFromTargets;
   const std::vector<ComeFromStatement*>& comeFroms;
-  const std::vector<std::unique_ptr<Statement>>& statements;
+  const std::vector<Statement*>& statements;
   ExecutionContext& context;
   RunObserver* observer;
   // Where a failure arose, filled as it propagates: the instruction being performed (for a

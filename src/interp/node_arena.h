@@ -1,19 +1,22 @@
 #pragma once
 
-// Storage for a program's expression nodes: bump-allocated in chunks that are given back all at
-// once, the nodes destroyed in reverse order of creation. A node class declares
-// `destroyedWithArena` true when its destructor does nothing, so that it need not be listed.
+// Storage for a program's statements, expression nodes and arrays of them: bump-allocated in
+// chunks that are given back all at once, the nodes destroyed in reverse order of creation. A
+// node class declares `destroyedWithArena` true when its destructor does nothing, so that it
+// need not be listed.
 //
 // With one ::operator new a node, freeing the nodes of a 10000-block source took 15% of parsing
 // and checking it, most of it the allocator consolidating its free lists again and again.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "interp/expression.h"
 
 namespace tarn {
 
@@ -23,20 +26,20 @@ class NodeArena {
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena() {
-    for (auto node = nodes_.rbegin(); node != nodes_.rend(); ++node) (*node)->~Expression();
+    for (auto node = nodes_.rbegin(); node != nodes_.rend(); ++node) node->destroy(node->node);
     for (void* chunk : chunks_) ::operator delete(chunk);
   }
 
   template <class T, class... A>
   T& make(A&&... arguments) {
-    static_assert(sizeof(T) <= chunkBytes && alignof(T) <= alignof(std::max_align_t));
+    static_assert(alignof(T) <= alignof(std::max_align_t));
     // A node whose destruction does nothing is not listed: the list was a tenth of the memory
     // of a large program.
     if constexpr (T::destroyedWithArena) {
       return *new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(arguments)...);
     } else {
       // Room in the list first, so that a node once constructed is always destroyed.
-      nodes_.push_back(nullptr);
+      nodes_.push_back({nullptr, nullptr});
       T* node;
       try {
         node = new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(arguments)...);
@@ -48,10 +51,20 @@ class NodeArena {
       if (!node->needsDestruction()) {
         nodes_.pop_back();
       } else {
-        nodes_.back() = node;
+        nodes_.back() = {node, [](void* built) { static_cast<T*>(built)->~T(); }};
       }
       return *node;
     }
+  }
+
+  // A copy of the values, which must need no destruction, in the arena.
+  template <class T>
+  std::span<const T> copy(std::span<const T> values) {
+    static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
+    if (values.empty()) return {};
+    void* room = allocate(values.size_bytes(), alignof(T));
+    std::memcpy(room, values.data(), values.size_bytes());
+    return {static_cast<const T*>(room), values.size()};
   }
 
  private:
@@ -59,6 +72,18 @@ class NodeArena {
   static constexpr std::size_t chunkBytes = 16384;
 
   void* allocate(std::size_t size, std::size_t alignment) {
+    if (size > chunkBytes / 4) {
+      // A large piece gets a chunk of its own, before the current one, which stays in use.
+      chunks_.reserve(chunks_.size() + 1);
+      void* piece = ::operator new(size);
+      if (chunks_.empty()) {
+        chunks_.push_back(piece);
+        used_ = chunkBytes;  // nothing else fits in it
+      } else {
+        chunks_.insert(chunks_.end() - 1, piece);
+      }
+      return piece;
+    }
     std::size_t offset = (used_ + alignment - 1) & ~(alignment - 1);
     if (chunks_.empty() || offset + size > chunkBytes) {
       chunks_.reserve(chunks_.size() + 1);
@@ -71,7 +96,12 @@ class NodeArena {
 
   std::vector<void*> chunks_;
   std::size_t used_ = 0;  // bytes taken in the last chunk
-  std::vector<Expression*> nodes_;
+  // The nodes to destroy, each with the destructor of its own type (nodes have no virtual one).
+  struct Listed {
+    void* node;
+    void (*destroy)(void*);
+  };
+  std::vector<Listed> nodes_;
 };
 
 }  // namespace tarn

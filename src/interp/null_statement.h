@@ -7,14 +7,10 @@ namespace tarn {
 // NOTE: does nothing. (The comment is not kept; the front end's source map has it.)
 class NullStatement : public Statement {
  public:
-  NullStatement(Statement* previous, std::optional<Int> label)
-      : Statement(Kind::note, previous, std::move(label)) {}
-
-  std::string bodyText() const override;
+  explicit NullStatement(const Int* label) noexcept : Statement(Kind::note, label) {}
 
  protected:
-  NullStatement(Kind kind, Statement* previous, std::optional<Int> label)
-      : Statement(kind, previous, std::move(label)) {}
+  NullStatement(Kind kind, const Int* label) noexcept : Statement(kind, label) {}
 };
 
 }  // namespace tarn

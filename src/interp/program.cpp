@@ -9,6 +9,7 @@
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
 #include "interp/machine.h"
+#include "interp/number_expression.h"
 #include "interp/tell_statement.h"
 
 namespace tarn {
@@ -22,18 +23,44 @@ Variable& Program::addVariable(std::string name) {
   return *variables_.back();
 }
 
-void Program::append(std::unique_ptr<Statement> statement) {
-  if (const Int* label = statement->label()) labels_.add(*label);
-  statements_.push_back(std::move(statement));
+void Program::append(Statement& statement) {
+  if (const Int* label = statement.label()) labels_.add(*label);
+  statements_.push_back(&statement);
 }
 
-ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> label,
+namespace {
+
+// A statement's label, held in the program's arena.
+struct KeptLabel {
+  static constexpr bool destroyedWithArena = false;
+  explicit KeptLabel(Int label) noexcept : value(std::move(label)) {}
+  // Two digits are held inline (see Int), and then destroying the label does nothing.
+  bool needsDestruction() const noexcept { return value.size() > 2; }
+  Int value;
+};
+
+}  // namespace
+
+const Int* Program::keep(std::optional<Int> label) {
+  if (!label) return nullptr;
+  return &arena_.make<KeptLabel>(std::move(*label)).value;
+}
+
+TellStatement& Program::addTell(std::optional<Int> label,
+                                std::span<const Expression* const> items) {
+  // The label first, so that the items are copied last, just before the statement takes them.
+  const Int* kept = keep(std::move(label));
+  TellStatement& tell = arena_.make<TellStatement>(kept, arena_.copy(items));
+  append(tell);
+  return tell;
+}
+
+ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
-  auto statement =
-      std::make_unique<ComeFromStatement>(number, previous, std::move(label), labelExpression);
-  ComeFromStatement& comeFrom = *statement;
-  append(std::move(statement));
+  ComeFromStatement& comeFrom =
+      arena_.make<ComeFromStatement>(number, keep(std::move(label)), labelExpression);
+  append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every
   // variable its compiled expression reads. Numbers rise, so each variable's list is in source
@@ -46,7 +73,7 @@ ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> 
 
 void Program::seal() {
   labels_.seal();
-  compile(false);
+  sealed_ = true;
 }
 
 void Program::compile(bool observed) {
@@ -77,7 +104,12 @@ void Program::compile(bool observed) {
   };
   std::vector<Instruction>().swap(code_);
   temporaries_ = 1;
-  statementStarts_.assign(statements_.size(), 0);
+  // Only an observer's failures ask which statement an instruction belongs to.
+  if (observed) {
+    statementStarts_.assign(statements_.size(), 0);
+  } else {
+    std::vector<std::uint32_t>().swap(statementStarts_);
+  }
   comeFromTargets_.assign(comeFroms_.size(), 0);
   comeFromChecks_.assign(comeFroms_.size(), 0);
   std::size_t total = 0;
@@ -86,7 +118,7 @@ void Program::compile(bool observed) {
     Emitter emit{code_, temporaries_, counting, 0, {}};
     for (std::size_t i = 0; i < statements_.size(); ++i) {
       const Statement& statement = *statements_[i];
-      statementStarts_[i] = static_cast<std::uint32_t>(emit.size);
+      if (observed) statementStarts_[i] = static_cast<std::uint32_t>(emit.size);
       switch (statement.kind()) {
         case Statement::Kind::note:
           break;
@@ -110,8 +142,15 @@ void Program::compile(bool observed) {
           break;
         case Statement::Kind::tell:
           for (const Expression* item : static_cast<const TellStatement&>(statement).items()) {
-            emit.expression(*item);
-            emit.push({Opcode::tell, 0, {}, {}});
+            if (item->node() == Expression::Node::variable) {
+              emit.push({Opcode::tellV, 0, {.variable = static_cast<const Variable*>(item)}, {}});
+            } else if (const auto* number = static_cast<const NumberExpression*>(item);
+                       item->node() == Expression::Node::number && number->value().fitsLong()) {
+              emit.push({Opcode::tellC, 0, {.constant = number->value().toLong()}, {}});
+            } else {
+              emit.expression(*item);
+              emit.push({Opcode::tell, 0, {}, {}});
+            }
           }
           break;
       }
@@ -135,7 +174,7 @@ void Program::compile(bool observed) {
   }
   TARN_CHECK("interp", code_.size() == total);
   compiledForObserver_ = observed;
-  sealed_ = true;
+  compiled_ = true;
 }
 
 const Statement* Program::statementAt(std::size_t at) const {
@@ -143,7 +182,7 @@ const Statement* Program::statementAt(std::size_t at) const {
   if (after == statementStarts_.begin()) return nullptr;
   // Compiled for an observer, every statement has at least its statementEnd, so the starts
   // are distinct.
-  return statements_[static_cast<std::size_t>(after - statementStarts_.begin()) - 1].get();
+  return statements_[static_cast<std::size_t>(after - statementStarts_.begin()) - 1];
 }
 
 // After a labelled statement the language evaluates every COME FROM label expression in source
@@ -162,7 +201,9 @@ const Statement* Program::statementAt(std::size_t at) const {
 //    statement, as the scan would.
 void Program::run(ProgramIo& io, RunObserver* observer) {
   if (!sealed_) seal();
-  if (compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
+  // Compiled at the first run rather than when sealed: by then the caller may have let go of
+  // the source text, which would otherwise be held beside the instructions at the peak.
+  if (!compiled_ || compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
   labels_.startRun(static_cast<std::uint32_t>(comeFroms_.size()));
   ExecutionContext context(io);
   MachineRun machine{code_.data(), temporaries_, labels_, comeFromChecks_, comeFromTargets_,

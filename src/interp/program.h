@@ -8,21 +8,21 @@
 //   Variable& x = program.addVariable("x");
 //   auto& ten = program.make<NumberExpression>(Int(10));
 //   auto& sum = program.make<ArithmeticExpression>(x, BinaryOperation::add, ten);
-//   auto& call = program.addStatement<CallStatement>(nullptr, std::nullopt, sum, x);
-//   auto& tell = program.addStatement<TellStatement>(&call, Int(10),
-//                                                    std::vector<const Expression*>{&x});
-//   program.addComeFrom(&tell, std::nullopt, ten);
+//   program.addStatement<CallStatement>(std::nullopt, sum, x);
+//   program.addStatement<TellStatement>(Int(10), std::vector<const Expression*>{&x});
+//   program.addComeFrom(std::nullopt, ten);
 //   program.seal();
 //   program.run(io);
 //
-// Each statement's constructor links the previous statement to it; an expression must be
-// complete before the statement that holds it is built (the statement compiles it). The program
-// records each statement's label and registers each COME FROM with the variables its compiled
-// label expression reads.
+// Statements follow one another in the order they are added. An expression must be complete
+// before the statement that holds it is built (the statement compiles it). The program holds
+// each statement's label and registers each COME FROM with the variables its compiled label
+// expression reads.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -41,6 +41,8 @@
 
 namespace tarn {
 
+class TellStatement;
+
 class Program {
  public:
   // An empty program, to be filled by the front end or by tests that build programs in memory.
@@ -55,7 +57,7 @@ class Program {
 
   // ---- contents ------------------------------------------------------------------------------
   // Every statement, in source order.
-  const std::vector<std::unique_ptr<Statement>>& statements() const noexcept { return statements_; }
+  const std::vector<Statement*>& statements() const noexcept { return statements_; }
   // One variable per name, in order of first mention.
   const std::vector<std::unique_ptr<Variable>>& variables() const noexcept { return variables_; }
   // Every COME FROM statement, in source order (ComeFromStatement::number is the position).
@@ -64,25 +66,29 @@ class Program {
   const std::vector<Int>& labels() const noexcept { return labels_.labels(); }
 
   // ---- building ------------------------------------------------------------------------------
-  // Builds a statement owned by the program and appends it to statements(); its label, if it
-  // has one, joins labels(). Labels must be distinct (the front end rejects duplicates).
+  // Builds a statement owned by the program from its label and the arguments of its class's
+  // constructor after the label, and appends it to statements(); its label, if it has one,
+  // joins labels(). Labels must be distinct (the front end rejects duplicates). A
+  // TellStatement's items are copied into the program.
   template <class S, class... A>
-  S& addStatement(A&&... arguments) {
+  S& addStatement(std::optional<Int> label, A&&... arguments) {
     static_assert(std::is_base_of_v<Statement, S> && !std::is_same_v<S, ComeFromStatement>);
-    auto statement = std::make_unique<S>(std::forward<A>(arguments)...);
-    S& result = *statement;
-    append(std::move(statement));
-    return result;
+    if constexpr (std::is_same_v<S, TellStatement>) {
+      return addTell(std::move(label), std::forward<A>(arguments)...);
+    } else {
+      S& statement = arena_.make<S>(keep(std::move(label)), std::forward<A>(arguments)...);
+      append(statement);
+      return statement;
+    }
   }
   // Builds a COME FROM, appends it to statements() and comeFroms() and registers it with each
   // variable its label expression reads.
-  ComeFromStatement& addComeFrom(Statement* previous, std::optional<Int> label,
-                                 const Expression& labelExpression);
+  ComeFromStatement& addComeFrom(std::optional<Int> label, const Expression& labelExpression);
   // Builds a variable owned by the program and appends it to variables(). One per name: the
   // caller keeps the table from names to variables.
   Variable& addVariable(std::string name);
-  // Sorts the labels and compiles the statements into the program's instructions; once, after
-  // the last statement.
+  // Sorts the labels; once, after the last statement. The statements are compiled into the
+  // program's instructions when it first runs.
   void seal();
   // Builds an expression node owned by the program (variables come from addVariable). Nodes
   // refer to each other through plain pointers and are released one by one with the program,
@@ -90,22 +96,26 @@ class Program {
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
-    return expressions_.make<T>(std::forward<A>(arguments)...);
+    return arena_.make<T>(std::forward<A>(arguments)...);
   }
 
  private:
-  void append(std::unique_ptr<Statement> statement);
+  // The label in the arena, for a statement to point to; null when there is none.
+  const Int* keep(std::optional<Int> label);
+  void append(Statement& statement);
+  TellStatement& addTell(std::optional<Int> label, std::span<const Expression* const> items);
   // Builds code_ and what goes with it, for a run with or without an observer.
   void compile(bool observed);
   // The statement whose instructions hold instruction `at`.
   const Statement* statementAt(std::size_t at) const;
 
-  std::vector<std::unique_ptr<Statement>> statements_;
+  // Statements, expression nodes and the item arrays of TELLs.
+  NodeArena arena_;
+  std::vector<Statement*> statements_;
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;
-  NodeArena expressions_;
-  // The program's instructions, built by seal(): every statement's, in order (each ending with
+  // The program's instructions, built by the first run (compile): every statement's, in order (each ending with
   // statementEnd when it is labelled or an observer watches), then halt, then checkAll (the check
   // pass, which ends at that halt), then the label expression of every COME FROM (each ending with
   // checkEnd).
@@ -118,6 +128,7 @@ class Program {
   std::vector<std::uint32_t> comeFromChecks_;
   std::vector<std::uint32_t> comeFromTargets_;
   bool sealed_ = false;
+  bool compiled_ = false;
   bool compiledForObserver_ = false;
 };
 

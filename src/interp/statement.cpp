@@ -2,14 +2,11 @@
 
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
+#include "interp/come_from_statement.h"
 #include "interp/null_statement.h"
+#include "interp/tell_statement.h"
 
 namespace tarn {
-
-Statement::Statement(Kind kind, Statement* previous, std::optional<Int> label)
-    : kind_(kind), label_(std::move(label)) {
-  if (previous != nullptr) previous->next_ = this;
-}
 
 const Variable* Statement::assignedVariable() const noexcept {
   switch (kind_) {
@@ -23,12 +20,24 @@ const Variable* Statement::assignedVariable() const noexcept {
 }
 
 std::string Statement::toString() const {
-  if (!label_) return bodyText();
+  if (label_ == nullptr) return bodyText();
   return label_->toString() + " " + bodyText();
 }
 
-std::string NullStatement::bodyText() const {
-  return "NOTE.";
+std::string Statement::bodyText() const {
+  switch (kind_) {
+    case Kind::note:
+      return "NOTE.";
+    case Kind::comeFrom:
+      return static_cast<const ComeFromStatement*>(this)->bodyText();
+    case Kind::ask:
+      return static_cast<const AskStatement*>(this)->bodyText();
+    case Kind::tell:
+      return static_cast<const TellStatement*>(this)->bodyText();
+    case Kind::call:
+      return static_cast<const CallStatement*>(this)->bodyText();
+  }
+  return {};
 }
 
 }  // namespace tarn

@@ -6,7 +6,7 @@ namespace tarn {
 
 std::string TellStatement::bodyText() const {
   std::string text = "TELL";
-  for (const Expression* item : items_) {
+  for (const Expression* item : items()) {
     text += ' ';
     text += item->toString();
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include "interp/statement.h"
 
@@ -12,16 +12,18 @@ class Expression;
 // next is evaluated.
 class TellStatement final : public Statement {
  public:
-  // At least one item; the expressions must outlive the statement.
-  TellStatement(Statement* previous, std::optional<Int> label, std::vector<const Expression*> items)
-      : Statement(Kind::tell, previous, std::move(label)), items_(std::move(items)) {}
+  // At least one item; the array of items and the expressions must outlive the statement (the
+  // program keeps the array in its arena, see Program::addStatement).
+  TellStatement(const Int* label, std::span<const Expression* const> items) noexcept
+      : Statement(Kind::tell, label), items_(items.data()), itemCount_(items.size()) {}
 
-  const std::vector<const Expression*>& items() const noexcept { return items_; }
+  std::span<const Expression* const> items() const noexcept { return {items_, itemCount_}; }
 
-  std::string bodyText() const override;
+  std::string bodyText() const;
 
  private:
-  std::vector<const Expression*> items_;
+  const Expression* const* items_;
+  std::size_t itemCount_;
 };
 
 }  // namespace tarn

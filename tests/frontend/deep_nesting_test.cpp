@@ -25,7 +25,7 @@ std::string repeated(std::string_view piece, std::size_t count) {
 const Expression& onlyItem(const Program& program) {
   const auto& tell = static_cast<const TellStatement&>(*program.statements().at(0));
   EXPECT_EQ(tell.items().size(), 1u);
-  return *tell.items().at(0);
+  return *tell.items()[0];
 }
 
 TEST(DeepNestingTest, MillionBracketsAroundOneNumber) {

@@ -15,7 +15,7 @@ namespace {
 const Expression& onlyItem(const Program& program) {
   const auto& tell = static_cast<const TellStatement&>(*program.statements().at(0));
   EXPECT_EQ(tell.items().size(), 1u);
-  return *tell.items().at(0);
+  return *tell.items()[0];
 }
 
 struct GroupingCase {
@@ -77,7 +77,8 @@ TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
   // Each occurrence of a constant is its own node.
   const auto twice = parseProgram("TELL NEXT NEXT");
   const auto& items = static_cast<const TellStatement&>(*twice->statements().at(0)).items();
-  EXPECT_NE(items.at(0), items.at(1));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_NE(items[0], items[1]);
 }
 
 TEST(ExpressionParserTest, EvaluatesAsParsed) {

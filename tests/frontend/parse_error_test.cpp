@@ -51,6 +51,14 @@ TEST(ParseErrorTest, SyntaxErrors) {
       {"5 NOTE a 6 NOTE b 6 NOTE c 5 NOTE", "Duplicate label 6"},
       {"5 NOTE a 5 TELL", "Duplicate label 5"},
       {"4294967296 NOTE a 4294967296 NOTE", "Duplicate label 4294967296"},
+      // The first repeat in source order, whatever the order of values, and before any later
+      // failure; a failure before the repeat comes first.
+      {"9 NOTE a 3 NOTE b 3 NOTE c 9 NOTE", "Duplicate label 3"},
+      {"9 NOTE a 3 NOTE b 9 NOTE c 3 NOTE", "Duplicate label 9"},
+      {"7 NOTE a 5 NOTE b 7 NOTE c 6 ASK 1", "Duplicate label 7"},
+      {"4 NOTE a 4 CALL x", "Duplicate label 4"},
+      {"4 NOTE a 4 TELL 1 007", "Duplicate label 4"},
+      {"8 NOTE 1 ASK 2 8 NOTE", "Expected identifier, but found 2"},
       // Expressions.
       {"TELL MOD", "Expected operand, but found MOD"},
       {"TELL FROM", "Expected operand, but found FROM"},

@@ -66,14 +66,10 @@ TEST(ParserTest, StatementBoundaries) {
   }
 }
 
-TEST(ParserTest, NextLinksFollowSourceOrder) {
+TEST(ParserTest, StatementsFollowSourceOrder) {
   const auto program = parseProgram("NOTE a TELL 1 ASK x CALL 2 y COME FROM 3 NOTE");
   const auto& statements = program->statements();
   ASSERT_EQ(statements.size(), 6u);
-  for (std::size_t i = 0; i + 1 < statements.size(); ++i) {
-    EXPECT_EQ(statements[i]->next(), statements[i + 1].get()) << "statement " << i;
-  }
-  EXPECT_EQ(statements.back()->next(), nullptr);
   EXPECT_EQ(statements[0]->kind(), Statement::Kind::note);
   EXPECT_EQ(statements[1]->kind(), Statement::Kind::tell);
   EXPECT_EQ(statements[2]->kind(), Statement::Kind::ask);
@@ -122,10 +118,10 @@ TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
   const auto& comeFroms = program->comeFroms();
   ASSERT_EQ(comeFroms.size(), 4u);
   const auto& statements = program->statements();
-  EXPECT_EQ(comeFroms[0], statements[0].get());
-  EXPECT_EQ(comeFroms[1], statements[1].get());
-  EXPECT_EQ(comeFroms[2], statements[4].get());
-  EXPECT_EQ(comeFroms[3], statements[5].get());
+  EXPECT_EQ(comeFroms[0], statements[0]);
+  EXPECT_EQ(comeFroms[1], statements[1]);
+  EXPECT_EQ(comeFroms[2], statements[4]);
+  EXPECT_EQ(comeFroms[3], statements[5]);
   EXPECT_EQ(comeFroms[2]->labelExpression().toString(), "SGN((y * (x - x)))");
 
   const auto& variables = program->variables();

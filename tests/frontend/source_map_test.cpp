@@ -81,6 +81,7 @@ TEST(SourceMapTest, ParseErrorsRecordTheOffendingToken) {
       {"CALL 5", "Expected identifier, but found end of program", ""},
       {"COME 10", "Expected FROM, but found 10", "10"},
       {"5 NOTE a\n5 NOTE b", "Duplicate label 5", "5"},
+      {"6 NOTE x\n5 NOTE a\n6 NOTE b\n5 ASK 1", "Duplicate label 6", "6 NOTE b\n5 ASK 1"},
       {"TELL 1 + MOD", "Expected operand, but found MOD", "MOD"},
       {"TELL 1\nTELL -1", "Expected operand", "-1"},
       {"TELL (1 + 2))", "Unopened close bracket", ")"},

@@ -48,11 +48,7 @@ class ProgramBuilder {
 
   Statement& note(Label label) { return add<NullStatement>(label); }
   // A NOTE with a label of any size.
-  Statement& labelledNote(const Int& label) {
-    Statement& statement = program_->addStatement<NullStatement>(last_, label);
-    last_ = &statement;
-    return statement;
-  }
+  Statement& labelledNote(const Int& label) { return program_->addStatement<NullStatement>(label); }
   Statement& ask(Label label, const std::string& name) {
     return add<AskStatement>(label, var(name));
   }
@@ -63,9 +59,7 @@ class ProgramBuilder {
     return add<CallStatement>(label, expression, var(name));
   }
   ComeFromStatement& comeFrom(Label label, const Expression& expression) {
-    auto& statement = program_->addComeFrom(last_, toInt(label), expression);
-    last_ = &statement;
-    return statement;
+    return program_->addComeFrom(toInt(label), expression);
   }
 
   Program& finish() {
@@ -87,14 +81,11 @@ class ProgramBuilder {
   }
   template <class S, class... A>
   S& add(Label label, A&&... arguments) {
-    S& statement = program_->addStatement<S>(last_, toInt(label), std::forward<A>(arguments)...);
-    last_ = &statement;
-    return statement;
+    return program_->addStatement<S>(toInt(label), std::forward<A>(arguments)...);
   }
 
   std::unique_ptr<Program> program_ = std::make_unique<Program>();
   std::map<std::string, Variable*> variables_;
-  Statement* last_ = nullptr;
 };
 
 }  // namespace tarn::test

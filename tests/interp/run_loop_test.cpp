@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "interp/exceptions.h"
@@ -50,7 +51,13 @@ void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_
   };
   for (const ComeFromStatement* comeFrom : program.comeFroms()) check(*comeFrom);
   ExecutionContext context(io);
-  Statement* current = program.statements().empty() ? nullptr : &*program.statements().front();
+  // The statement after each, in source order.
+  std::map<const Statement*, const Statement*> next;
+  for (std::size_t i = 0; i < program.statements().size(); ++i) {
+    next[program.statements()[i]] =
+        i + 1 < program.statements().size() ? program.statements()[i + 1] : nullptr;
+  }
+  const Statement* current = program.statements().empty() ? nullptr : program.statements()[0];
   while (current != nullptr) {
     switch (current->kind()) {
       case Statement::Kind::call: {
@@ -74,7 +81,7 @@ void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_
     }
     if (++steps == stepLimit) throw StepLimitReached{};
     if (!current->label()) {
-      current = current->next();
+      current = next[current];
       continue;
     }
     const Int& label = *current->label();
@@ -93,7 +100,7 @@ void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_
       }
       match = comeFrom;
     }
-    current = match != nullptr ? match : current->next();
+    current = match != nullptr ? match : next[current];
   }
 }
 

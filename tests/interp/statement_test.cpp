@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
@@ -153,14 +154,13 @@ TEST(Statement, TextForms) {
   EXPECT_EQ(b.comeFrom({}, b.sgn(x)).bodyText(), "COME FROM SGN(x)");
 }
 
-TEST(Statement, ConstructorLinksThePreviousStatement) {
+TEST(Statement, StatementsFollowInTheOrderAddedWithTheirLabels) {
   ProgramBuilder b;
   Statement& first = b.note({});
   Statement& second = b.tell(5, {&b.num(1)});
   Statement& third = b.comeFrom({}, b.num(5));
-  EXPECT_EQ(first.next(), &second);
-  EXPECT_EQ(second.next(), &third);
-  EXPECT_EQ(third.next(), nullptr);
+  const std::vector<Statement*> expected{&first, &second, &third};
+  EXPECT_EQ(b.program().statements(), expected);
   ASSERT_TRUE(second.label());
   EXPECT_TRUE(second.label()->equals(Int(5)));
   EXPECT_FALSE(first.label());

@@ -90,7 +90,7 @@ std::string decimalWithoutLeadingZeros(std::string_view digits) {
 void analyseComeFroms(const Program& program, DocumentAnalysis& analysis) {
   std::unordered_map<const Statement*, std::size_t> indexOf;
   for (std::size_t i = 0; i < program.statements().size(); ++i) {
-    indexOf.emplace(program.statements()[i].get(), i);
+    indexOf.emplace(program.statements()[i], i);
   }
   for (const ComeFromStatement* comeFrom : program.comeFroms()) {
     AnalysedComeFrom entry;

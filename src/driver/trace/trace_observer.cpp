@@ -34,7 +34,7 @@ TraceObserver::TraceObserver(const Program& program, std::string_view source, co
   statements_.reserve(statements.size());
   for (std::size_t i = 0; i < statements.size(); ++i) {
     statements_.emplace(
-        statements[i].get(),
+        statements[i],
         StatementTrace{lines.position(map.statementOffsets[i]).toString(), std::move(texts[i])});
   }
 }
