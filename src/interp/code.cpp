@@ -68,6 +68,18 @@ Opcode assigningTwin(Opcode op) noexcept {
   }
 }
 
+Opcode checkingTwin(Opcode op) noexcept {
+  switch (op) {
+#define TARN_TWIN(name, operation, left, right) \
+  case Opcode::name:                            \
+    return Opcode::name##Check;
+    TARN_CODE_OPCODES(TARN_TWIN, TARN_CODE_NO_UNARY)
+#undef TARN_TWIN
+    default:
+      return op;
+  }
+}
+
 void compileExpression(const Expression& root, std::vector<Instruction>& code,
                        std::uint32_t& temporaries) {
   // The tree is walked in evaluation order with an explicit stack: a node is visited first to

@@ -97,10 +97,13 @@ enum class Opcode : std::uint8_t {
 #define TARN_STATEMENT_NAME(name) name,
 #define TARN_ASSIGNING_NAME(name, operation, left, right) name##Assign,
 #define TARN_SIGN_NAME(name, operation, left, right) name##Sgn,
+#define TARN_CHECKING_NAME(name, operation, left, right) name##Check,
   TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
       TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
           TARN_CODE_OPCODES(TARN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
               TARN_CODE_OPCODES(TARN_SIGN_NAME, TARN_CODE_NO_UNARY)
+                  TARN_CODE_OPCODES(TARN_CHECKING_NAME, TARN_CODE_NO_UNARY)
+#undef TARN_CHECKING_NAME
 #undef TARN_BINARY_NAME
 #undef TARN_UNARY_NAME
 #undef TARN_STATEMENT_NAME
@@ -110,6 +113,13 @@ enum class Opcode : std::uint8_t {
 
 // The assigning twin of a binary opcode, or `op` itself for any other.
 Opcode assigningTwin(Opcode op) noexcept;
+
+// Each binary opcode also has a checking twin, name##Check, which the last operation of a COME
+// FROM's label expression becomes: it looks its result up among the labels and records the
+// label named, as the checkEnd instruction after it would, so that the check an assignment
+// starts costs one dispatch less and its value never goes through a temporary. A result that
+// needs a wider path goes through temporary 0 and the checkEnd after all.
+Opcode checkingTwin(Opcode op) noexcept;
 
 // Each binary opcode also has a sign twin, name##Sgn, which gives the sign of its result: the
 // instruction an SGN of an operation's result is folded into, by the same rule for every

@@ -364,6 +364,10 @@ const ComeFromStatement* secondNaming(const MachineRun& run, std::int32_t label)
                                 run.labels.labels()[static_cast<std::size_t>(label)].toString());
 }
 
+[[noreturn, gnu::noinline]] void throwNoLabel(const Int& value) {
+  throw ProgramRuntimeException("No statement with label " + value.toString());
+}
+
 #if defined(__GNUC__)
 // Labels as values (computed goto) are an extension of GCC and Clang.
 #pragma GCC diagnostic push
@@ -406,6 +410,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
               TARN_CODE_OPCODES(TARN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_LABEL(name, operation, left, right) &&handle_##name##Sgn,
                   TARN_CODE_OPCODES(TARN_SIGN_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_CHECKING_LABEL(name, operation, left, right) &&handle_##name##Check,
+                      TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
+#undef TARN_CHECKING_LABEL
 #undef TARN_SIGN_LABEL
 #undef TARN_ASSIGNING_LABEL
 #undef TARN_BINARY_LABEL
@@ -498,6 +505,27 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       TARN_CODE_OPCODES(TARN_ASSIGNING_HANDLER, TARN_CODE_NO_UNARY)
 #undef TARN_ASSIGNING_HANDLER
 
+#define TARN_CHECKING_HANDLER(opname, operation, leftMode, rightMode)                             \
+  TARN_CASE(opname##Check) {                                                                      \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      const std::int32_t label = run->labels.find(small);                                       \
+      run->labels.name(checking, label);                                                        \
+      if (label == LabelIndex::none) [[unlikely]]                                               \
+        throwNoLabel(Int(small));                                                               \
+      goto nextCheck;                                                                           \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    ++instruction;                                                                              \
+    TARN_DISPATCH();                                                                            \
+  }
+      TARN_CODE_OPCODES(TARN_CHECKING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_CHECKING_HANDLER
+
       TARN_CASE(assign) {
         Variable& variable = *instruction->left.target;
         store(variable, frame);
@@ -571,10 +599,8 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
                                    : frame.isBig(0) ? run->labels.find(frame.big(0))
                                                     : run->labels.find(frame.wide(0));
         run->labels.name(checking, label);
-        if (label == LabelIndex::none) [[unlikely]] {
-          const Int value = frame.isBig(0) ? frame.big(0) : wideToInt(frame.wide(0));
-          throw ProgramRuntimeException("No statement with label " + value.toString());
-        }
+        if (label == LabelIndex::none) [[unlikely]]
+          throwNoLabel(frame.isBig(0) ? frame.big(0) : wideToInt(frame.wide(0)));
         goto nextCheck;
       }
 

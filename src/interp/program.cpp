@@ -129,6 +129,7 @@ void Program::compile(bool observed) {
     for (const ComeFromStatement* comeFrom : comeFroms_) {
       comeFromChecks_[comeFrom->number()] = static_cast<std::uint32_t>(emit.size);
       emit.expression(comeFrom->labelExpression());
+      if (!emit.counting) code_.back().op = checkingTwin(code_.back().op);
       emit.push({Opcode::checkEnd, comeFrom->number(), {}, {}});
     }
     total = emit.size;
