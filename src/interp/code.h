@@ -68,7 +68,12 @@ enum class OperandMode : std::uint8_t { T, V, C };
 //   ask          reads an input line into `left.target`, then checks as assign does
 //   tell         writes temporary 0 as TELL does
 //   statementEnd ends statement `result`: the observer's step, then the COME FROM lookup for
-//                its label (number `left.constant`, none when unlabelled)
+//                its label (number `left.constant`, none when unlabelled); for a labelled
+//                statement, `right.jump` holds the answer of that lookup while a run without
+//                observer goes on: the instruction after it while no COME FROM names the
+//                label, the statement of the one that does, null when two or more do. The
+//                machine keeps it up to date as COME FROMs name other labels, so that the jump
+//                after a labelled statement is one load from the instruction itself.
 //   checkEnd     ends the label expression of COME FROM `result` (value in temporary 0): the
 //                label it names is recorded, then the next COME FROM to check runs
 //   checkAll     checks every COME FROM, then goes on with `left.constant` (the check pass)
@@ -125,12 +130,15 @@ Opcode checkingTwin(Opcode op) noexcept;
 // instruction an SGN of an operation's result is folded into, by the same rule for every
 // operation and operand mode.
 
+struct Instruction;
+
 union Operand {
   std::uint32_t temp;        // T
   const Variable* variable;  // V
   std::int64_t constant;     // C; for loadBig, see bigConstant
   const Int* bigConstant;    // loadBig: a constant beyond 64 bits
   Variable* target;          // assign, ask
+  const Instruction* jump;   // statementEnd: where a run without observer goes next (below)
 };
 
 struct Instruction {

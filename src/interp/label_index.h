@@ -49,6 +49,8 @@ class LabelIndex {
       return;
     moveName(comeFrom, label);
   }
+  // The label COME FROM `comeFrom` names now, or none.
+  std::int32_t named(std::uint32_t comeFrom) const noexcept { return comeFroms_[comeFrom].label; }
   // How many COME FROMs name the label, and one of them when there is any.
   std::uint32_t namingCount(std::int32_t label) const noexcept {
     return named_[static_cast<std::uint32_t>(label)].count;

@@ -364,6 +364,33 @@ const ComeFromStatement* secondNaming(const MachineRun& run, std::int32_t label)
                                 run.labels.labels()[static_cast<std::size_t>(label)].toString());
 }
 
+// Points the statementEnd of the label where a run now goes after its statement (see
+// Operand::jump).
+void repoint(MachineRun& run, std::int32_t label) noexcept {
+  if (label == LabelIndex::none) return;
+  Instruction& end = run.code[run.labelEnds[static_cast<std::uint32_t>(label)]];
+  const std::uint32_t naming = run.labels.namingCount(label);
+  end.right.jump = naming == 0   ? &end + 1
+                   : naming == 1 ? run.code + run.comeFromTargets[run.labels.anyNaming(label)]
+                                 : nullptr;
+}
+
+[[gnu::noinline]] void rename(MachineRun& run, std::uint32_t comeFrom, std::int32_t from,
+                              std::int32_t to) noexcept {
+  run.labels.name(comeFrom, to);
+  repoint(run, from);
+  repoint(run, to);
+}
+
+// Records that the COME FROM names the label (or none), and keeps the jumps of the labels it
+// leaves and joins up to date.
+inline void nameLabel(MachineRun& run, std::uint32_t comeFrom, std::int32_t label) noexcept {
+  const std::int32_t named = run.labels.named(comeFrom);
+  if (named == label) [[likely]]
+    return;
+  rename(run, comeFrom, named, label);
+}
+
 [[noreturn, gnu::noinline]] void throwNoLabel(const Int& value) {
   throw ProgramRuntimeException("No statement with label " + value.toString());
 }
@@ -511,7 +538,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
                                                                            small)) [[likely]] { \
       const std::int32_t label = run->labels.find(small);                                       \
-      run->labels.name(checking, label);                                                        \
+      nameLabel(*run, checking, label);                                                        \
       if (label == LabelIndex::none) [[unlikely]]                                               \
         throwNoLabel(Int(small));                                                               \
       goto nextCheck;                                                                           \
@@ -568,6 +595,12 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       }
 
       TARN_CASE(statementEnd) {
+        if constexpr (!observed) {
+          if (instruction->right.jump != nullptr) [[likely]] {
+            instruction = instruction->right.jump;
+            TARN_DISPATCH();
+          }
+        }
         if constexpr (observed)
           run->observer->statementPerformed(*run->statements[instruction->result]);
         const auto label = static_cast<std::int32_t>(instruction->left.constant);
@@ -598,13 +631,15 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
                                        ? run->labels.find(frame.small(0))
                                    : frame.isBig(0) ? run->labels.find(frame.big(0))
                                                     : run->labels.find(frame.wide(0));
-        run->labels.name(checking, label);
+        nameLabel(*run, checking, label);
         if (label == LabelIndex::none) [[unlikely]]
           throwNoLabel(frame.isBig(0) ? frame.big(0) : wideToInt(frame.wide(0)));
         goto nextCheck;
       }
 
       TARN_CASE(checkAll) {
+        // No COME FROM names a label yet.
+        for (const std::uint32_t end : run->labelEnds) run->code[end].right.jump = run->code + end + 1;
         everyComeFrom.resize(run->comeFroms.size());
         for (std::uint32_t i = 0; i < everyComeFrom.size(); ++i) everyComeFrom[i] = i;
         pendingCheck = everyComeFrom.data();
@@ -633,7 +668,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     if (resume != nullptr) {
       // A label expression reading a variable without a value names no label; values are
       // never taken away, so it has named none since the start.
-      run->labels.name(checking, LabelIndex::none);
+      nameLabel(*run, checking, LabelIndex::none);
       goto nextCheck;
     }
     if (run == nullptr) return missing;

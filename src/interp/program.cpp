@@ -80,6 +80,7 @@ void Program::compile(bool observed) {
   statementStarts_.assign(statements_.size(), 0);
   comeFromTargets_.assign(comeFroms_.size(), 0);
   comeFromChecks_.assign(comeFroms_.size(), 0);
+  labelEnds_.assign(labels_.labels().size(), 0);
   std::size_t total = 0;
   for (const bool counting : {true, false}) {
     if (!counting) code_.reserve(total);
@@ -118,6 +119,8 @@ void Program::compile(bool observed) {
       // Without an observer, only a labelled statement needs an instruction at its end.
       const Int* label = statement.label();
       const std::int32_t number = label ? labels_.find(*label) : LabelIndex::none;
+      if (number != LabelIndex::none)
+        labelEnds_[static_cast<std::uint32_t>(number)] = static_cast<std::uint32_t>(emit.size);
       if (observed || number != LabelIndex::none) {
         emit.push({Opcode::statementEnd, static_cast<std::uint32_t>(i), {.constant = number}, {}});
       }
@@ -166,8 +169,8 @@ void Program::run(ProgramIo& io, RunObserver* observer) {
   if (compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
   labels_.startRun(static_cast<std::uint32_t>(comeFroms_.size()));
   ExecutionContext context(io);
-  MachineRun machine{code_.data(), temporaries_, labels_, comeFromChecks_, comeFromTargets_,
-                     comeFroms_,   statements_,  context, observer};
+  MachineRun machine{code_.data(), temporaries_, labels_,    comeFromChecks_, comeFromTargets_,
+                     labelEnds_,   comeFroms_,   statements_, context,         observer};
   try {
     runMachine<false>(machine, checkAllAt_);
   } catch (const Exception& failure) {
