@@ -384,7 +384,7 @@ void repoint(MachineRun& run, std::int32_t label) noexcept {
 
 // Records that the COME FROM names the label (or none), and keeps the jumps of the labels it
 // leaves and joins up to date.
-inline void nameLabel(MachineRun& run, std::uint32_t comeFrom, std::int32_t label) noexcept {
+[[gnu::always_inline]] inline void nameLabel(MachineRun& run, std::uint32_t comeFrom, std::int32_t label) noexcept {
   const std::int32_t named = run.labels.named(comeFrom);
   if (named == label) [[likely]]
     return;
