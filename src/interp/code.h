@@ -167,6 +167,9 @@ class Code {
 
   // The distinct variables the code reads, in order of first reading.
   std::vector<const Variable*> variables() const;
+  // Whether the code reads the variable only for its sign, as the operand of SGN: its value
+  // then stays the same while the variable's sign does.
+  bool readsOnlySign(const Variable& variable) const;
   // The instructions, ending with Opcode::result.
   const std::vector<Instruction>& instructions() const noexcept { return instructions_; }
   std::uint32_t temporaries() const noexcept { return temporaries_; }

@@ -511,12 +511,13 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
                                                                            small)) [[likely]] { \
       Variable& variable = *instruction[1].left.target;                                         \
-      variable.assignSmall(small);                                                              \
       const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();                       \
-      if (comeFroms.empty()) {                                                                  \
+      if (comeFroms.empty() || variable.keepsLabels(small)) {                                   \
+        variable.assignSmall(small);                                                            \
         instruction += 2;                                                                       \
         TARN_DISPATCH();                                                                        \
       }                                                                                         \
+      variable.assignSmall(small);                                                              \
       pendingCheck = comeFroms.data();                                                          \
       checksEnd = pendingCheck + comeFroms.size();                                              \
       resume = instruction + 2;                                                                 \
@@ -555,9 +556,11 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 
       TARN_CASE(assign) {
         Variable& variable = *instruction->left.target;
-        store(variable, frame);
         const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();
-        if (comeFroms.empty()) [[likely]] {
+        const bool keeps = comeFroms.empty() || (frame.size(0) == ValueSize::small &&
+                                                 variable.keepsLabels(frame.small(0)));
+        store(variable, frame);
+        if (keeps) [[likely]] {
           ++instruction;
           TARN_DISPATCH();
         }

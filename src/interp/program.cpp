@@ -39,7 +39,7 @@ ComeFromStatement& Program::addComeFrom(Statement* previous, std::optional<Int> 
   // variable its compiled expression reads. Numbers rise, so each variable's list is in source
   // order.
   for (const Variable* variable : comeFrom.code().variables()) {
-    const_cast<Variable*>(variable)->addComeFrom(number);
+    const_cast<Variable*>(variable)->addComeFrom(number, comeFrom.code().readsOnlySign(*variable));
   }
   return comeFrom;
 }
