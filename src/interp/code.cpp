@@ -60,7 +60,9 @@ Opcode assigningTwin(Opcode op) noexcept {
   switch (op) {
 #define TARN_TWIN(name, operation, left, right) \
   case Opcode::name:                            \
-    return Opcode::name##Assign;
+    return Opcode::name##Assign;                \
+  case Opcode::name##Sgn:                       \
+    return Opcode::name##SgnAssign;
     TARN_CODE_OPCODES(TARN_TWIN, TARN_CODE_NO_UNARY)
 #undef TARN_TWIN
     default:
@@ -235,14 +237,14 @@ Int Code::evaluateOrThrow() const {
 bool Code::readsOnlySign(const Variable& variable) const {
   for (const Instruction& instruction : instructions_) {
     switch (instruction.op) {
-#define TARN_BINARY_READS(name, operation, leftMode, rightMode)                              \
-  case Opcode::name:                                                                         \
-    if constexpr (Mode::leftMode == Mode::V) {                                               \
-      if (instruction.left.variable == &variable) return false;                              \
-    }                                                                                        \
-    if constexpr (Mode::rightMode == Mode::V) {                                              \
-      if (instruction.right.variable == &variable) return false;                             \
-    }                                                                                        \
+#define TARN_BINARY_READS(name, operation, leftMode, rightMode)  \
+  case Opcode::name:                                             \
+    if constexpr (Mode::leftMode == Mode::V) {                   \
+      if (instruction.left.variable == &variable) return false;  \
+    }                                                            \
+    if constexpr (Mode::rightMode == Mode::V) {                  \
+      if (instruction.right.variable == &variable) return false; \
+    }                                                            \
     break;
 #define TARN_SIGN_READS(name, operation, leftMode, rightMode) \
   TARN_BINARY_READS(name##Sgn, operation, leftMode, rightMode)

@@ -103,11 +103,14 @@ enum class Opcode : std::uint8_t {
 #define TARN_ASSIGNING_NAME(name, operation, left, right) name##Assign,
 #define TARN_SIGN_NAME(name, operation, left, right) name##Sgn,
 #define TARN_CHECKING_NAME(name, operation, left, right) name##Check,
+#define TARN_SIGN_ASSIGNING_NAME(name, operation, left, right) name##SgnAssign,
   TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
       TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
           TARN_CODE_OPCODES(TARN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
               TARN_CODE_OPCODES(TARN_SIGN_NAME, TARN_CODE_NO_UNARY)
                   TARN_CODE_OPCODES(TARN_CHECKING_NAME, TARN_CODE_NO_UNARY)
+                      TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_ASSIGNING_NAME
 #undef TARN_CHECKING_NAME
 #undef TARN_BINARY_NAME
 #undef TARN_UNARY_NAME
@@ -116,7 +119,8 @@ enum class Opcode : std::uint8_t {
 #undef TARN_SIGN_NAME
 };
 
-// The assigning twin of a binary opcode, or `op` itself for any other.
+// The assigning twin of a binary opcode or of its sign twin (name##SgnAssign), or `op` itself
+// for any other.
 Opcode assigningTwin(Opcode op) noexcept;
 
 // Each binary opcode also has a checking twin, name##Check, which the last operation of a COME

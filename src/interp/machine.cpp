@@ -345,6 +345,10 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
   }
 }
 
+inline std::int64_t signOfSmall(std::int64_t value) noexcept {
+  return (value > 0) - (value < 0);
+}
+
 // The sign of temporary t, whatever its size.
 inline int signOf(Frame& frame, std::uint32_t t) {
   if (frame.isBig(t)) return frame.big(t).signum();
@@ -384,7 +388,8 @@ void repoint(MachineRun& run, std::int32_t label) noexcept {
 
 // Records that the COME FROM names the label (or none), and keeps the jumps of the labels it
 // leaves and joins up to date.
-[[gnu::always_inline]] inline void nameLabel(MachineRun& run, std::uint32_t comeFrom, std::int32_t label) noexcept {
+[[gnu::always_inline]] inline void nameLabel(MachineRun& run, std::uint32_t comeFrom,
+                                             std::int32_t label) noexcept {
   const std::int32_t named = run.labels.named(comeFrom);
   if (named == label) [[likely]]
     return;
@@ -439,6 +444,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
                   TARN_CODE_OPCODES(TARN_SIGN_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_CHECKING_LABEL(name, operation, left, right) &&handle_##name##Check,
                       TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SIGN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##SgnAssign,
+                          TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_ASSIGNING_LABEL
 #undef TARN_CHECKING_LABEL
 #undef TARN_SIGN_LABEL
 #undef TARN_ASSIGNING_LABEL
@@ -505,11 +513,12 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       TARN_CODE_OPCODES(TARN_SIGN_HANDLER, TARN_CODE_NO_UNARY)
 #undef TARN_SIGN_HANDLER
 
-#define TARN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode)                            \
-  TARN_CASE(name##Assign) {                                                                     \
+#define TARN_ASSIGNING_HANDLER_OF(opname, operation, leftMode, rightMode, toResult, afterWide)  \
+  TARN_CASE(opname) {                                                                           \
     std::int64_t small;                                                                         \
     if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
                                                                            small)) [[likely]] { \
+      small = toResult(small);                                                                  \
       Variable& variable = *instruction[1].left.target;                                         \
       const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();                       \
       if (comeFroms.empty() || variable.keepsLabels(small)) {                                   \
@@ -527,19 +536,29 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
         binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
     if (missing != nullptr) [[unlikely]]                                                        \
       goto missingValue;                                                                        \
+    afterWide;                                                                                  \
     ++instruction;                                                                              \
     TARN_DISPATCH();                                                                            \
   }
+#define TARN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode) \
+  TARN_ASSIGNING_HANDLER_OF(name##Assign, operation, leftMode, rightMode, , )
+#define TARN_SIGN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode) \
+  TARN_ASSIGNING_HANDLER_OF(                                              \
+      name##SgnAssign, operation, leftMode, rightMode, signOfSmall,       \
+      frame.setSmall(instruction->result, signOf(frame, instruction->result)))
       TARN_CODE_OPCODES(TARN_ASSIGNING_HANDLER, TARN_CODE_NO_UNARY)
+      TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_ASSIGNING_HANDLER
 #undef TARN_ASSIGNING_HANDLER
+#undef TARN_ASSIGNING_HANDLER_OF
 
-#define TARN_CHECKING_HANDLER(opname, operation, leftMode, rightMode)                             \
-  TARN_CASE(opname##Check) {                                                                      \
+#define TARN_CHECKING_HANDLER(opname, operation, leftMode, rightMode)                           \
+  TARN_CASE(opname##Check) {                                                                    \
     std::int64_t small;                                                                         \
     if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
                                                                            small)) [[likely]] { \
       const std::int32_t label = run->labels.find(small);                                       \
-      nameLabel(*run, checking, label);                                                        \
+      nameLabel(*run, checking, label);                                                         \
       if (label == LabelIndex::none) [[unlikely]]                                               \
         throwNoLabel(Int(small));                                                               \
       goto nextCheck;                                                                           \
@@ -642,7 +661,8 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 
       TARN_CASE(checkAll) {
         // No COME FROM names a label yet.
-        for (const std::uint32_t end : run->labelEnds) run->code[end].right.jump = run->code + end + 1;
+        for (const std::uint32_t end : run->labelEnds)
+          run->code[end].right.jump = run->code + end + 1;
         everyComeFrom.resize(run->comeFroms.size());
         for (std::uint32_t i = 0; i < everyComeFrom.size(); ++i) everyComeFrom[i] = i;
         pendingCheck = everyComeFrom.data();

@@ -300,7 +300,7 @@ const Sample samples[] = {
        b.call({}, b.num(0), "y");
        b.call(12, b.op(x, "-", b.num(1)), "x");  // 2 and 1 keep the sign, 0 does not
        b.call(11, b.op(x, "-", b.num(1)), "x");
-       b.call({}, b.num(1), "y");                // 11 - 1 + 1: names 11 while x keeps its sign
+       b.call({}, b.num(1), "y");  // 11 - 1 + 1: names 11 while x keeps its sign
        b.call({}, b.op(x, "-", b.num(5)), "x");
        b.call(11, b.num(2), "x");
      },
