@@ -411,10 +411,13 @@ void repoint(MachineRun& run, std::int32_t label) noexcept {
 //
 // Checking COME FROMs after an assignment: the variable's list of COME FROM numbers is walked
 // with `pendingCheck` / `checksEnd`; each label expression's instructions run, end with
-// checkEnd, which records the label and goes on with the next one, and the last one goes back
-// to `resume`, the instruction after the assignment. Checks never nest (a label expression
-// assigns nothing), so these few registers are all the state there is. A variable without a
-// value in a label expression means it names no label, so the check goes on with the next one.
+// checkEnd (or its last operation's checking twin), which records the label and goes on with
+// the next one, and the last one goes back to `resume`, the instruction after the assignment.
+// Checks never nest (a label expression assigns nothing), so these few registers are all the
+// state there is. A variable without a value in a label expression means it names no label, so
+// the check goes on with the next one. An assignment skips the checks when no label expression
+// can change (Variable::keepsLabels); recording a label re-points the jumps of the labelled
+// statements concerned (nameLabel).
 template <bool observed>
 const Variable* interpret(const Instruction* const code, std::size_t start, Frame frame,
                           MachineRun* run, Value* result) {

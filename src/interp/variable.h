@@ -21,7 +21,8 @@ namespace tarn {
 // to 128 bits, and an Int held here never fits in 128 bits.
 //
 // The COME FROM statements whose label expressions read the variable are recorded by their
-// number in the program (see LabelIndex), so that an assignment re-checks exactly those.
+// number in the program (see LabelIndex), so that an assignment re-checks exactly those, and
+// none of them when it keeps the sign of a variable they read only for its sign.
 class Variable final : public Expression {
  public:
   explicit Variable(std::string name) : Expression(Node::variable), name_(std::move(name)) {}
