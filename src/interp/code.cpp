@@ -60,7 +60,21 @@ Opcode assigningTwin(Opcode op) noexcept {
   switch (op) {
 #define TARN_TWIN(name, operation, left, right) \
   case Opcode::name:                            \
-    return Opcode::name##Assign;
+    return Opcode::name##Assign;                \
+  case Opcode::name##Sgn:                       \
+    return Opcode::name##SgnAssign;
+    TARN_CODE_OPCODES(TARN_TWIN, TARN_CODE_NO_UNARY)
+#undef TARN_TWIN
+    default:
+      return op;
+  }
+}
+
+Opcode checkingTwin(Opcode op) noexcept {
+  switch (op) {
+#define TARN_TWIN(name, operation, left, right) \
+  case Opcode::name:                            \
+    return Opcode::name##Check;
     TARN_CODE_OPCODES(TARN_TWIN, TARN_CODE_NO_UNARY)
 #undef TARN_TWIN
     default:
@@ -218,6 +232,36 @@ Int Code::evaluateOrThrow() const {
     throw UninitialisedVariableException(missing->name());
   }
   return result.toInt();
+}
+
+bool Code::readsOnlySign(const Variable& variable) const {
+  for (const Instruction& instruction : instructions_) {
+    switch (instruction.op) {
+#define TARN_BINARY_READS(name, operation, leftMode, rightMode)  \
+  case Opcode::name:                                             \
+    if constexpr (Mode::leftMode == Mode::V) {                   \
+      if (instruction.left.variable == &variable) return false;  \
+    }                                                            \
+    if constexpr (Mode::rightMode == Mode::V) {                  \
+      if (instruction.right.variable == &variable) return false; \
+    }                                                            \
+    break;
+#define TARN_SIGN_READS(name, operation, leftMode, rightMode) \
+  TARN_BINARY_READS(name##Sgn, operation, leftMode, rightMode)
+#define TARN_NO_UNARY_READS(name, kind, mode)
+      TARN_CODE_OPCODES(TARN_BINARY_READS, TARN_NO_UNARY_READS)
+      TARN_CODE_OPCODES(TARN_SIGN_READS, TARN_CODE_NO_UNARY)
+#undef TARN_BINARY_READS
+#undef TARN_SIGN_READS
+#undef TARN_NO_UNARY_READS
+      case Opcode::loadV:
+        if (instruction.left.variable == &variable) return false;
+        break;
+      default:  // sgnV reads the sign alone; the others read no variable
+        break;
+    }
+  }
+  return true;
 }
 
 std::vector<const Variable*> Code::variables() const {

@@ -70,7 +70,12 @@ enum class OperandMode : std::uint8_t { T, V, C };
 //   tellV, tellC writes the variable `left.variable` or the constant `left.constant`: a TELL item
 //                that is a lone variable or constant, in one instruction instead of two
 //   statementEnd ends statement `result`: the observer's step, then the COME FROM lookup for
-//                its label (number `left.constant`, none when unlabelled)
+//                its label (number `left.constant`, none when unlabelled); for a labelled
+//                statement, `right.jump` holds the answer of that lookup while a run without
+//                observer goes on: the instruction after it while no COME FROM names the
+//                label, the statement of the one that does, null when two or more do. The
+//                machine keeps it up to date as COME FROMs name other labels, so that the jump
+//                after a labelled statement is one load from the instruction itself.
 //   checkEnd     ends the label expression of COME FROM `result` (value in temporary 0): the
 //                label it names is recorded, then the next COME FROM to check runs
 //   checkAll     checks every COME FROM, then goes on with `left.constant` (the check pass)
@@ -101,10 +106,16 @@ enum class Opcode : std::uint8_t {
 #define TARN_STATEMENT_NAME(name) name,
 #define TARN_ASSIGNING_NAME(name, operation, left, right) name##Assign,
 #define TARN_SIGN_NAME(name, operation, left, right) name##Sgn,
+#define TARN_CHECKING_NAME(name, operation, left, right) name##Check,
+#define TARN_SIGN_ASSIGNING_NAME(name, operation, left, right) name##SgnAssign,
   TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
       TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
           TARN_CODE_OPCODES(TARN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
               TARN_CODE_OPCODES(TARN_SIGN_NAME, TARN_CODE_NO_UNARY)
+                  TARN_CODE_OPCODES(TARN_CHECKING_NAME, TARN_CODE_NO_UNARY)
+                      TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_ASSIGNING_NAME
+#undef TARN_CHECKING_NAME
 #undef TARN_BINARY_NAME
 #undef TARN_UNARY_NAME
 #undef TARN_STATEMENT_NAME
@@ -112,12 +123,22 @@ enum class Opcode : std::uint8_t {
 #undef TARN_SIGN_NAME
 };
 
-// The assigning twin of a binary opcode, or `op` itself for any other.
+// The assigning twin of a binary opcode or of its sign twin (name##SgnAssign), or `op` itself
+// for any other.
 Opcode assigningTwin(Opcode op) noexcept;
+
+// Each binary opcode also has a checking twin, name##Check, which the last operation of a COME
+// FROM's label expression becomes: it looks its result up among the labels and records the
+// label named, as the checkEnd instruction after it would, so that the check an assignment
+// starts costs one dispatch less and its value never goes through a temporary. A result that
+// needs a wider path goes through temporary 0 and the checkEnd after all.
+Opcode checkingTwin(Opcode op) noexcept;
 
 // Each binary opcode also has a sign twin, name##Sgn, which gives the sign of its result: the
 // instruction an SGN of an operation's result is folded into, by the same rule for every
 // operation and operand mode.
+
+struct Instruction;
 
 union Operand {
   std::uint32_t temp;        // T
@@ -125,6 +146,7 @@ union Operand {
   std::int64_t constant;     // C; for loadBig, see bigConstant
   const Int* bigConstant;    // loadBig: a constant beyond 64 bits
   Variable* target;          // assign, ask
+  const Instruction* jump;   // statementEnd: where a run without observer goes next (below)
 };
 
 struct Instruction {
@@ -153,6 +175,9 @@ class Code {
 
   // The distinct variables the code reads, in order of first reading.
   std::vector<const Variable*> variables() const;
+  // Whether the code reads the variable only for its sign, as the operand of SGN: its value
+  // then stays the same while the variable's sign does.
+  bool readsOnlySign(const Variable& variable) const;
   // The instructions, ending with Opcode::result.
   const std::vector<Instruction>& instructions() const noexcept { return instructions_; }
   std::uint32_t temporaries() const noexcept { return temporaries_; }

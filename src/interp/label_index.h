@@ -37,7 +37,9 @@ class LabelIndex {
       return findSmall(static_cast<std::int64_t>(value));
     return find(wideToInt(value));
   }
-  std::int32_t find(std::int64_t value) const noexcept { return findSmall(value); }
+  [[gnu::always_inline]] std::int32_t find(std::int64_t value) const noexcept {
+    return findSmall(value);
+  }
 
   // ---- the COME FROM statements naming each label, during a run --------------------------------
   // Forgets what was named; `comeFroms` COME FROMs, numbered from 0, each naming none.
@@ -49,6 +51,8 @@ class LabelIndex {
       return;
     moveName(comeFrom, label);
   }
+  // The label COME FROM `comeFrom` names now, or none.
+  std::int32_t named(std::uint32_t comeFrom) const noexcept { return comeFroms_[comeFrom].label; }
   // How many COME FROMs name the label, and one of them when there is any.
   std::uint32_t namingCount(std::int32_t label) const noexcept {
     return named_[static_cast<std::uint32_t>(label)].count;
@@ -60,7 +64,7 @@ class LabelIndex {
   std::vector<std::uint32_t> allNaming(std::int32_t label) const;
 
  private:
-  std::int32_t findSmall(std::int64_t value) const noexcept {
+  [[gnu::always_inline]] std::int32_t findSmall(std::int64_t value) const noexcept {
     // Unsigned, so that values below the first label wrap round beyond the table's end.
     auto offset = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(tableFrom_);
     if (offset < table_.size()) return table_[offset];

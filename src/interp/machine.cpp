@@ -345,6 +345,10 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
   }
 }
 
+inline std::int64_t signOfSmall(std::int64_t value) noexcept {
+  return (value > 0) - (value < 0);
+}
+
 // The sign of temporary t, whatever its size.
 inline int signOf(Frame& frame, std::uint32_t t) {
   if (frame.isBig(t)) return frame.big(t).signum();
@@ -364,6 +368,38 @@ const ComeFromStatement* secondNaming(const MachineRun& run, std::int32_t label)
                                 run.labels.labels()[static_cast<std::size_t>(label)].toString());
 }
 
+// Points the statementEnd of the label where a run now goes after its statement (see
+// Operand::jump).
+void repoint(MachineRun& run, std::int32_t label) noexcept {
+  if (label == LabelIndex::none) return;
+  Instruction& end = run.code[run.labelEnds[static_cast<std::uint32_t>(label)]];
+  const std::uint32_t naming = run.labels.namingCount(label);
+  end.right.jump = naming == 0   ? &end + 1
+                   : naming == 1 ? run.code + run.comeFromTargets[run.labels.anyNaming(label)]
+                                 : nullptr;
+}
+
+[[gnu::noinline]] void rename(MachineRun& run, std::uint32_t comeFrom, std::int32_t from,
+                              std::int32_t to) noexcept {
+  run.labels.name(comeFrom, to);
+  repoint(run, from);
+  repoint(run, to);
+}
+
+// Records that the COME FROM names the label (or none), and keeps the jumps of the labels it
+// leaves and joins up to date.
+[[gnu::always_inline]] inline void nameLabel(MachineRun& run, std::uint32_t comeFrom,
+                                             std::int32_t label) noexcept {
+  const std::int32_t named = run.labels.named(comeFrom);
+  if (named == label) [[likely]]
+    return;
+  rename(run, comeFrom, named, label);
+}
+
+[[noreturn, gnu::noinline]] void throwNoLabel(const Int& value) {
+  throw ProgramRuntimeException("No statement with label " + value.toString());
+}
+
 #if defined(__GNUC__)
 // Labels as values (computed goto) are an extension of GCC and Clang.
 #pragma GCC diagnostic push
@@ -375,10 +411,13 @@ const ComeFromStatement* secondNaming(const MachineRun& run, std::int32_t label)
 //
 // Checking COME FROMs after an assignment: the variable's list of COME FROM numbers is walked
 // with `pendingCheck` / `checksEnd`; each label expression's instructions run, end with
-// checkEnd, which records the label and goes on with the next one, and the last one goes back
-// to `resume`, the instruction after the assignment. Checks never nest (a label expression
-// assigns nothing), so these few registers are all the state there is. A variable without a
-// value in a label expression means it names no label, so the check goes on with the next one.
+// checkEnd (or its last operation's checking twin), which records the label and goes on with
+// the next one, and the last one goes back to `resume`, the instruction after the assignment.
+// Checks never nest (a label expression assigns nothing), so these few registers are all the
+// state there is. A variable without a value in a label expression means it names no label, so
+// the check goes on with the next one. An assignment skips the checks when no label expression
+// can change (Variable::keepsLabels); recording a label re-points the jumps of the labelled
+// statements concerned (nameLabel).
 template <bool observed>
 const Variable* interpret(const Instruction* const code, std::size_t start, Frame frame,
                           MachineRun* run, Value* result) {
@@ -406,6 +445,12 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
               TARN_CODE_OPCODES(TARN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_LABEL(name, operation, left, right) &&handle_##name##Sgn,
                   TARN_CODE_OPCODES(TARN_SIGN_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_CHECKING_LABEL(name, operation, left, right) &&handle_##name##Check,
+                      TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SIGN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##SgnAssign,
+                          TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_ASSIGNING_LABEL
+#undef TARN_CHECKING_LABEL
 #undef TARN_SIGN_LABEL
 #undef TARN_ASSIGNING_LABEL
 #undef TARN_BINARY_LABEL
@@ -471,18 +516,20 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       TARN_CODE_OPCODES(TARN_SIGN_HANDLER, TARN_CODE_NO_UNARY)
 #undef TARN_SIGN_HANDLER
 
-#define TARN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode)                            \
-  TARN_CASE(name##Assign) {                                                                     \
+#define TARN_ASSIGNING_HANDLER_OF(opname, operation, leftMode, rightMode, toResult, afterWide)  \
+  TARN_CASE(opname) {                                                                           \
     std::int64_t small;                                                                         \
     if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
                                                                            small)) [[likely]] { \
+      small = toResult(small);                                                                  \
       Variable& variable = *instruction[1].left.target;                                         \
-      variable.assignSmall(small);                                                              \
       const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();                       \
-      if (comeFroms.empty()) {                                                                  \
+      if (comeFroms.empty() || variable.keepsLabels(small)) {                                   \
+        variable.assignSmall(small);                                                            \
         instruction += 2;                                                                       \
         TARN_DISPATCH();                                                                        \
       }                                                                                         \
+      variable.assignSmall(small);                                                              \
       pendingCheck = comeFroms.data();                                                          \
       checksEnd = pendingCheck + comeFroms.size();                                              \
       resume = instruction + 2;                                                                 \
@@ -492,17 +539,50 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
         binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
     if (missing != nullptr) [[unlikely]]                                                        \
       goto missingValue;                                                                        \
+    afterWide;                                                                                  \
     ++instruction;                                                                              \
     TARN_DISPATCH();                                                                            \
   }
+#define TARN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode) \
+  TARN_ASSIGNING_HANDLER_OF(name##Assign, operation, leftMode, rightMode, , )
+#define TARN_SIGN_ASSIGNING_HANDLER(name, operation, leftMode, rightMode) \
+  TARN_ASSIGNING_HANDLER_OF(                                              \
+      name##SgnAssign, operation, leftMode, rightMode, signOfSmall,       \
+      frame.setSmall(instruction->result, signOf(frame, instruction->result)))
       TARN_CODE_OPCODES(TARN_ASSIGNING_HANDLER, TARN_CODE_NO_UNARY)
+      TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_ASSIGNING_HANDLER
 #undef TARN_ASSIGNING_HANDLER
+#undef TARN_ASSIGNING_HANDLER_OF
+
+#define TARN_CHECKING_HANDLER(opname, operation, leftMode, rightMode)                           \
+  TARN_CASE(opname##Check) {                                                                    \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      const std::int32_t label = run->labels.find(small);                                       \
+      nameLabel(*run, checking, label);                                                         \
+      if (label == LabelIndex::none) [[unlikely]]                                               \
+        throwNoLabel(Int(small));                                                               \
+      goto nextCheck;                                                                           \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    ++instruction;                                                                              \
+    TARN_DISPATCH();                                                                            \
+  }
+      TARN_CODE_OPCODES(TARN_CHECKING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_CHECKING_HANDLER
 
       TARN_CASE(assign) {
         Variable& variable = *instruction->left.target;
-        store(variable, frame);
         const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();
-        if (comeFroms.empty()) [[likely]] {
+        const bool keeps = comeFroms.empty() || (frame.size(0) == ValueSize::small &&
+                                                 variable.keepsLabels(frame.small(0)));
+        store(variable, frame);
+        if (keeps) [[likely]] {
           ++instruction;
           TARN_DISPATCH();
         }
@@ -560,6 +640,12 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       }
 
       TARN_CASE(statementEnd) {
+        if constexpr (!observed) {
+          if (instruction->right.jump != nullptr) [[likely]] {
+            instruction = instruction->right.jump;
+            TARN_DISPATCH();
+          }
+        }
         if constexpr (observed)
           run->observer->statementPerformed(*run->statements[instruction->result]);
         const auto label = static_cast<std::int32_t>(instruction->left.constant);
@@ -590,15 +676,16 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
                                        ? run->labels.find(frame.small(0))
                                    : frame.isBig(0) ? run->labels.find(frame.big(0))
                                                     : run->labels.find(frame.wide(0));
-        run->labels.name(checking, label);
-        if (label == LabelIndex::none) [[unlikely]] {
-          const Int value = frame.isBig(0) ? frame.big(0) : wideToInt(frame.wide(0));
-          throw ProgramRuntimeException("No statement with label " + value.toString());
-        }
+        nameLabel(*run, checking, label);
+        if (label == LabelIndex::none) [[unlikely]]
+          throwNoLabel(frame.isBig(0) ? frame.big(0) : wideToInt(frame.wide(0)));
         goto nextCheck;
       }
 
       TARN_CASE(checkAll) {
+        // No COME FROM names a label yet.
+        for (const std::uint32_t end : run->labelEnds)
+          run->code[end].right.jump = run->code + end + 1;
         everyComeFrom.resize(run->comeFroms.size());
         for (std::uint32_t i = 0; i < everyComeFrom.size(); ++i) everyComeFrom[i] = i;
         pendingCheck = everyComeFrom.data();
@@ -627,7 +714,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     if (resume != nullptr) {
       // A label expression reading a variable without a value names no label; values are
       // never taken away, so it has named none since the start.
-      run->labels.name(checking, LabelIndex::none);
+      nameLabel(*run, checking, LabelIndex::none);
       goto nextCheck;
     }
     if (run == nullptr) return missing;

@@ -25,13 +25,16 @@ class Variable;
 
 // What a program's run gives the machine beyond its instructions.
 struct MachineRun {
-  const Instruction* code;
+  // Writable: the machine keeps each labelled statementEnd's jump (see code.h) up to date.
+  Instruction* code;
   std::uint32_t temporaries;
   LabelIndex& labels;
   // By COME FROM number: where its label expression's instructions begin, and where its
   // statement's (its statementEnd) are.
   const std::vector<std::uint32_t>& comeFromChecks;
   const std::vector<std::uint32_t>& comeFromTargets;
+  // By label number: where the statementEnd of its statement is.
+  const std::vector<std::uint32_t>& labelEnds;
   const std::vector<ComeFromStatement*>& comeFroms;
   const std::vector<Statement*>& statements;
   ExecutionContext& context;

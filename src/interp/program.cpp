@@ -66,7 +66,7 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
   // variable its compiled expression reads. Numbers rise, so each variable's list is in source
   // order.
   for (const Variable* variable : comeFrom.code().variables()) {
-    const_cast<Variable*>(variable)->addComeFrom(number);
+    const_cast<Variable*>(variable)->addComeFrom(number, comeFrom.code().readsOnlySign(*variable));
   }
   return comeFrom;
 }
@@ -112,6 +112,7 @@ void Program::compile(bool observed) {
   }
   comeFromTargets_.assign(comeFroms_.size(), 0);
   comeFromChecks_.assign(comeFroms_.size(), 0);
+  labelEnds_.assign(labels_.labels().size(), 0);
   std::size_t total = 0;
   for (const bool counting : {true, false}) {
     if (!counting) code_.reserve(total);
@@ -157,6 +158,8 @@ void Program::compile(bool observed) {
       // Without an observer, only a labelled statement needs an instruction at its end.
       const Int* label = statement.label();
       const std::int32_t number = label ? labels_.find(*label) : LabelIndex::none;
+      if (number != LabelIndex::none)
+        labelEnds_[static_cast<std::uint32_t>(number)] = static_cast<std::uint32_t>(emit.size);
       if (observed || number != LabelIndex::none) {
         emit.push({Opcode::statementEnd, static_cast<std::uint32_t>(i), {.constant = number}, {}});
       }
@@ -168,6 +171,7 @@ void Program::compile(bool observed) {
     for (const ComeFromStatement* comeFrom : comeFroms_) {
       comeFromChecks_[comeFrom->number()] = static_cast<std::uint32_t>(emit.size);
       emit.expression(comeFrom->labelExpression());
+      if (!emit.counting) code_.back().op = checkingTwin(code_.back().op);
       emit.push({Opcode::checkEnd, comeFrom->number(), {}, {}});
     }
     total = emit.size;
@@ -206,8 +210,8 @@ void Program::run(ProgramIo& io, RunObserver* observer) {
   if (!compiled_ || compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
   labels_.startRun(static_cast<std::uint32_t>(comeFroms_.size()));
   ExecutionContext context(io);
-  MachineRun machine{code_.data(), temporaries_, labels_, comeFromChecks_, comeFromTargets_,
-                     comeFroms_,   statements_,  context, observer};
+  MachineRun machine{code_.data(), temporaries_, labels_,    comeFromChecks_, comeFromTargets_,
+                     labelEnds_,   comeFroms_,   statements_, context,         observer};
   try {
     runMachine<false>(machine, checkAllAt_);
   } catch (const Exception& failure) {

@@ -127,6 +127,8 @@ class Program {
   // statement's do.
   std::vector<std::uint32_t> comeFromChecks_;
   std::vector<std::uint32_t> comeFromTargets_;
+  // By label number: where the statementEnd of its statement is.
+  std::vector<std::uint32_t> labelEnds_;
   bool sealed_ = false;
   bool compiled_ = false;
   bool compiledForObserver_ = false;

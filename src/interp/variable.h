@@ -21,7 +21,8 @@ namespace tarn {
 // to 128 bits, and an Int held here never fits in 128 bits.
 //
 // The COME FROM statements whose label expressions read the variable are recorded by their
-// number in the program (see LabelIndex), so that an assignment re-checks exactly those.
+// number in the program (see LabelIndex), so that an assignment re-checks exactly those, and
+// none of them when it keeps the sign of a variable they read only for its sign.
 class Variable final : public Expression {
  public:
   explicit Variable(std::string name) : Expression(Node::variable), name_(std::move(name)) {}
@@ -69,7 +70,20 @@ class Variable final : public Expression {
   // The numbers of the COME FROM statements whose label expression reads this variable, each
   // once, in source order. Filled by Program::addComeFrom alone.
   const std::vector<std::uint32_t>& comeFroms() const noexcept { return comeFroms_; }
-  void addComeFrom(std::uint32_t comeFrom) { comeFroms_.push_back(comeFrom); }
+  // `onlySign`: the COME FROM's label expression reads the variable only for its sign.
+  void addComeFrom(std::uint32_t comeFrom, bool onlySign) {
+    comeFroms_.push_back(comeFrom);
+    checksOnlySign_ = checksOnlySign_ && onlySign;
+  }
+  // Whether an assignment of a value of 64 bits leaves every label expression that reads the
+  // variable as it was: they read it only for its sign, which stays. Checking them again
+  // would name the labels they name already (the other variables they read are as they were
+  // at their last check, which was made with this variable's value of the same sign).
+  bool keepsLabels(std::int64_t value) const noexcept {
+    const std::int64_t now = words_.small();
+    return checksOnlySign_ && state_ >= State::small && (now > 0) == (value > 0) &&
+           (now < 0) == (value < 0);
+  }
 
  private:
   // none: no value. big: big_ only, beyond 128 bits. wide, small: words_ only (big_ is stale),
@@ -85,6 +99,7 @@ class Variable final : public Expression {
   // What an assignment in a loop touches comes first, within one cache line.
   mutable State state_ = State::none;
   MachineWords words_{};
+  bool checksOnlySign_ = true;
   std::vector<std::uint32_t> comeFroms_;
   mutable Int big_;
   std::string name_;

@@ -293,6 +293,37 @@ const Sample samples[] = {
        b.tell(1, {&b.num(65)});
      },
      ""},
+    {"a label expression reading a variable only for its sign, as its value and sign change",
+     [](ProgramBuilder& b) {
+       Variable& x = b.var("x");
+       Variable& y = b.var("y");
+       b.call({}, b.num(3), "x");
+       b.note(10);
+       b.note(11);
+       b.note(12);
+       b.note(13);
+       b.comeFrom({}, b.op(b.op(b.num(11), "+", b.sgn(x)), "+", y));  // y unset: none at first
+       b.tell({}, {&b.op(b.num(64), "+", x)});
+       b.call({}, b.num(0), "y");
+       b.call(12, b.op(x, "-", b.num(1)), "x");  // 2 and 1 keep the sign, 0 does not
+       b.call(11, b.op(x, "-", b.num(1)), "x");
+       b.call({}, b.num(1), "y");  // 11 - 1 + 1: names 11 while x keeps its sign
+       b.call({}, b.op(x, "-", b.num(5)), "x");
+       b.call(11, b.num(2), "x");
+     },
+     ""},
+    {"one variable read for its sign by one label expression and for its value by another",
+     [](ProgramBuilder& b) {
+       Variable& x = b.var("x");
+       b.call({}, b.num(3), "x");
+       for (int label : {0, 1, 2, 3, 10, 11}) b.note(label);
+       b.comeFrom({}, b.op(b.num(10), "+", b.sgn(x)));
+       b.tell({}, {&b.op(b.num(64), "+", x)});
+       b.call(11, b.op(x, "-", b.num(1)), "x");
+       b.comeFrom({}, x);
+       b.tell({}, {&b.num(90)});
+     },
+     ""},
 };
 
 TEST(RunLoop, MatchesTheScanningReferenceOnSamplePrograms) {
