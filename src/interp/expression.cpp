@@ -40,14 +40,29 @@ bool Expression::refersTo(const Variable& variable) const {
   return false;
 }
 
+void Expression::appendLeaf(std::string& out, const Expression& leaf) {
+  if (leaf.node() == Node::variable) {
+    out += static_cast<const Variable&>(leaf).name();
+  } else {
+    out += static_cast<const NumberExpression&>(leaf).value().toString();
+  }
+}
+
 std::string Expression::toString() const {
+  std::string result;
+  appendText(result, appendLeaf);
+  return result;
+}
+
+void Expression::appendText(
+    std::string& result,
+    const std::function<void(std::string&, const Expression&)>& writeLeaf) const {
   // The text is written left to right; the stack holds what is still to be written, each entry
   // either a node or a fixed piece of text (node null).
   struct Piece {
     const Expression* node;
     std::string_view text;
   };
-  std::string result;
   std::vector<Piece> pending{{this, {}}};
   while (!pending.empty()) {
     Piece piece = pending.back();
@@ -58,10 +73,8 @@ std::string Expression::toString() const {
     }
     switch (piece.node->node()) {
       case Node::variable:
-        result += static_cast<const Variable&>(*piece.node).name();
-        break;
       case Node::number:
-        result += static_cast<const NumberExpression&>(*piece.node).value().toString();
+        writeLeaf(result, *piece.node);
         break;
       case Node::arithmetic: {
         const auto& arithmetic = static_cast<const ArithmeticExpression&>(*piece.node);
@@ -81,7 +94,6 @@ std::string Expression::toString() const {
         break;
     }
   }
-  return result;
 }
 
 }  // namespace tarn

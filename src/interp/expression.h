@@ -11,6 +11,7 @@
 // program holds millions of nodes, and the table pointer was a third of an operation node.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "bigint/int.h"
@@ -37,6 +38,12 @@ class Expression {
   bool refersTo(const Variable& variable) const;
   // Variables by name, numbers in decimal, "(left op right)", "SGN(operand)".
   std::string toString() const;
+  // The same text appended to `out`, with each leaf (variable or number) written by `writeLeaf`
+  // in the order the leaves stand in the text, so that a tool can spell a number as its source
+  // did. appendLeaf writes a leaf as toString does.
+  void appendText(std::string& out,
+                  const std::function<void(std::string&, const Expression&)>& writeLeaf) const;
+  static void appendLeaf(std::string& out, const Expression& leaf);
 
  protected:
   explicit Expression(Node node) noexcept : node_(node) {}

@@ -4,12 +4,10 @@
 
 #include "bigint/exception.h"
 #include "frontend/tokenizer.h"
-#include "interp/arithmetic_expression.h"
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
 #include "interp/number_expression.h"
-#include "interp/sgn_expression.h"
 #include "interp/tell_statement.h"
 #include "interp/variable.h"
 
@@ -62,56 +60,22 @@ bool isOperand(const Token& token) {
 }
 
 void appendExpression(std::string& out, const Expression& expression, OperandTokens& tokens) {
-  // Written left to right from an explicit stack (node null: a fixed piece of text), as deep
-  // trees must not overflow the machine stack.
-  struct Piece {
-    const Expression* node;
-    std::string_view text;
-  };
-  std::vector<Piece> pending{{&expression, {}}};
-  while (!pending.empty()) {
-    const Piece piece = pending.back();
-    pending.pop_back();
-    if (piece.node == nullptr) {
-      out += piece.text;
-      continue;
-    }
-    switch (piece.node->node()) {
-      case Expression::Node::variable:
-        tokens.next(Expression::Node::variable);
-        out += static_cast<const Variable&>(*piece.node).name();
-        break;
-      case Expression::Node::number: {
-        const Token* token = tokens.next(Expression::Node::number);
-        if (token && token->kind() == TokenKind::quoted && printable(token->text())) {
-          out += '"';
-          out += token->text();
-          out += '"';
-        } else if (token && token->kind() == TokenKind::upperWord) {
-          out += token->text();
-        } else {
-          out += static_cast<const NumberExpression&>(*piece.node).value().toString();
-        }
-        break;
+  expression.appendText(out, [&](std::string& text, const Expression& leaf) {
+    const Token* token = tokens.next(leaf.node());
+    if (leaf.node() == Expression::Node::number && token) {
+      if (token->kind() == TokenKind::quoted && printable(token->text())) {
+        text += '"';
+        text += token->text();
+        text += '"';
+        return;
       }
-      case Expression::Node::arithmetic: {
-        const auto& arithmetic = static_cast<const ArithmeticExpression&>(*piece.node);
-        out += '(';
-        pending.push_back({nullptr, ")"});
-        pending.push_back({&arithmetic.right(), {}});
-        pending.push_back({nullptr, " "});
-        pending.push_back({nullptr, symbolOf(arithmetic.operation())});
-        pending.push_back({nullptr, " "});
-        pending.push_back({&arithmetic.left(), {}});
-        break;
+      if (token->kind() == TokenKind::upperWord) {
+        text += token->text();
+        return;
       }
-      case Expression::Node::sgn:
-        out += "SGN(";
-        pending.push_back({nullptr, ")"});
-        pending.push_back({&static_cast<const SgnExpression&>(*piece.node).operand(), {}});
-        break;
     }
-  }
+    Expression::appendLeaf(text, leaf);
+  });
 }
 
 // A comment on one line: each run of white space, line ends included, becomes one space.
