@@ -282,25 +282,23 @@ void registerHuge(const HugeOptions& options) {
                                    });
     }
     if (!options.skips("FromString", d)) {
-      benchmark::RegisterBenchmark(("BM_HugeFromString/Int/" + name).c_str(),
-                                   [=](benchmark::State& state) {
-                                     const std::string text =
-                                         randomDecimal(static_cast<std::uint32_t>(d), 6);
-                                     for (auto _ : state) {
-                                       Int value{std::string_view(text)};
-                                       benchmark::DoNotOptimize(value);
-                                     }
-                                   });
-      benchmark::RegisterBenchmark(("BM_HugeFromString/Gmp/" + name).c_str(),
-                                   [=](benchmark::State& state) {
-                                     const std::string text =
-                                         randomDecimal(static_cast<std::uint32_t>(d), 6);
-                                     GmpResult value;
-                                     for (auto _ : state) {
-                                       mpz_set_str(value.get(), text.c_str(), 10);
-                                       benchmark::ClobberMemory();
-                                     }
-                                   });
+      benchmark::RegisterBenchmark(
+          ("BM_HugeFromString/Int/" + name).c_str(), [=](benchmark::State& state) {
+            const std::string text = randomDecimal(static_cast<std::uint32_t>(d), 6);
+            for (auto _ : state) {
+              Int value{std::string_view(text)};
+              benchmark::DoNotOptimize(value);
+            }
+          });
+      benchmark::RegisterBenchmark(
+          ("BM_HugeFromString/Gmp/" + name).c_str(), [=](benchmark::State& state) {
+            const std::string text = randomDecimal(static_cast<std::uint32_t>(d), 6);
+            GmpResult value;
+            for (auto _ : state) {
+              mpz_set_str(value.get(), text.c_str(), 10);
+              benchmark::ClobberMemory();
+            }
+          });
     }
   }
 }

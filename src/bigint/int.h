@@ -127,14 +127,12 @@ class Int final {
   // From any machine integer, implicitly and exactly: Int x = 5000000000LL, x + 1u, Int(size).
   // Up to 32 bits the value is inline and the constructor constexpr.
   template <MachineInteger T>
-    requires(sizeof(T) <= 4)
-  constexpr Int(T v) noexcept
-      : size_(2),
-        u_{{static_cast<Digit>(v), std::is_signed_v<T> && v < 0 ? digitMax : 0}} {}
+  requires(sizeof(T) <= 4) constexpr Int(T v) noexcept
+      : size_(2), u_{{static_cast<Digit>(v), std::is_signed_v<T> && v < 0 ? digitMax : 0}} {}
   template <MachineInteger T>
-    requires(sizeof(T) == 8)
-  Int(T v) : Int(std::is_signed_v<T> ? fromLong(static_cast<std::int64_t>(v))
-                                     : fromUlong(static_cast<std::uint64_t>(v))) {}
+  requires(sizeof(T) == 8) Int(T v)
+      : Int(std::is_signed_v<T> ? fromLong(static_cast<std::int64_t>(v))
+                                : fromUlong(static_cast<std::uint64_t>(v))) {}
   // The digits d (least significant first) followed by a sign digit, then normalised. With
   // negative false d spells an unsigned number; with negative true d is the low part of a
   // two's-complement number. An empty d gives 0 or -1.
@@ -181,7 +179,7 @@ class Int final {
   static const Int two;
   static const Int minusOne;
 
-  // ---- text, comparison (in the order of the operation table) --------------------------------
+  // ---- text and comparison --------------------------------------------------------------------
   std::string toString() const;  // decimal, '-' before negative values
   int compare(const Int& other) const noexcept;
   bool equals(const Int& other) const noexcept;
@@ -268,7 +266,7 @@ class Int final {
 
   Int flipSignDigit() const;
 
-  // ---- outside the operation table -------------------------------------------------------------
+  // ---- queries and conveniences ---------------------------------------------------------------
   int signum() const noexcept { return isNegative() ? -1 : (isZero() ? 0 : 1); }
   // True for every value but 0.
   explicit operator bool() const noexcept { return !isZero(); }
@@ -324,7 +322,9 @@ class Int final {
   };
   static_assert(sizeof(Storage) % alignof(Digit) == 0);
 
-  bool isInline() const noexcept { return size_ == 2; }
+  bool isInline() const noexcept {
+    return size_ == 2;
+  }
 
   // Building a value inside the module: withLength gives an unshared value of n digits (n >= 2),
   // zeroed, whose digits are written through mutableDigits() and which normalize() then brings
@@ -333,7 +333,9 @@ class Int final {
   // The same with the digits left unset, for results that write every digit (the sign digit
   // too) before normalize(): zeroing them first was 4-7% of printing a long number.
   static Int withLengthForOverwrite(std::uint32_t n);
-  Digit* mutableDigits() noexcept { return isInline() ? u_.small : u_.heap->digits(); }
+  Digit* mutableDigits() noexcept {
+    return isInline() ? u_.small : u_.heap->digits();
+  }
   Int& normalize() noexcept;
   // Checks the normal form (internal check; an empty inline function in release builds).
 #if defined(TARN_INTERNAL_CHECKS)

@@ -210,7 +210,7 @@ void Program::run(ProgramIo& io, RunObserver* observer) {
   if (!compiled_ || compiledForObserver_ != (observer != nullptr)) compile(observer != nullptr);
   labels_.startRun(static_cast<std::uint32_t>(comeFroms_.size()));
   ExecutionContext context(io);
-  MachineRun machine{code_.data(), temporaries_, labels_,    comeFromChecks_, comeFromTargets_,
+  MachineRun machine{code_.data(), temporaries_, labels_,     comeFromChecks_, comeFromTargets_,
                      labelEnds_,   comeFroms_,   statements_, context,         observer};
   try {
     runMachine<false>(machine, checkAllAt_);

@@ -115,10 +115,10 @@ class Program {
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;
-  // The program's instructions, built by the first run (compile): every statement's, in order (each ending with
-  // statementEnd when it is labelled or an observer watches), then halt, then checkAll (the check
-  // pass, which ends at that halt), then the label expression of every COME FROM (each ending with
-  // checkEnd).
+  // The program's instructions, built by the first run (compile): every statement's, in order (each
+  // ending with statementEnd when it is labelled or an observer watches), then halt, then checkAll
+  // (the check pass, which ends at that halt), then the label expression of every COME FROM (each
+  // ending with checkEnd).
   std::vector<Instruction> code_;
   std::uint32_t temporaries_ = 0;
   std::size_t checkAllAt_ = 0;

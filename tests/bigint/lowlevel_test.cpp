@@ -1,4 +1,4 @@
-// Unit tests of the digit-array primitives: the documented edge cases as tables,
+// Unit tests of the digit-array primitives: carries, borrows and word boundaries as tables,
 // in-place use, and randomized comparisons against GMP.
 
 #include "bigint/lowlevel.h"
@@ -116,8 +116,7 @@ TEST(LowlevelEmpty, EveryRoutineWritesNothingAndReturnsZero) {
   EXPECT_EQ(r[1], 0x5678u);
 }
 
-// ---- Tables of the documented edge cases
-// ----------------------------------------------------------
+// ---- Tables: carries and borrows across words, shifts, word products and quotients ------------
 
 struct BinaryCase {
   Digits a, b;
