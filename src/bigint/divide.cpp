@@ -8,6 +8,16 @@
 #include "bigint/residue.h"
 #include "bigint/thresholds.h"
 
+namespace tarn::divide {
+
+Scratch<Digit> shiftedDividend(const Digit* u, std::size_t uLength, unsigned shift) {
+  Scratch<Digit> shifted(uLength + 1);
+  shifted[uLength] = lowlevel::shiftLeftBits(shifted.data(), u, shift, uLength);
+  return shifted;
+}
+
+}  // namespace tarn::divide
+
 namespace tarn::lowlevel {
 
 void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,

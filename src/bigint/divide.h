@@ -26,6 +26,10 @@ struct Divisor {
 // (1 <= precision <= n).
 void prepareDivisor(Divisor& d, const Digit* v, std::size_t n, std::size_t precision);
 
+// The dividend u shifted left by the divisor's normalising shift, with a digit more for the bits
+// shifted out: the chunked methods reduce it in place to the (shifted) remainder.
+Scratch<Digit> shiftedDividend(const Digit* u, std::size_t uLength, unsigned shift);
+
 // Long division, one quotient word per pass over the divisor (lowlevel_divide.cpp).
 void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
                       std::size_t uLength, const Digit* v, std::size_t vLength);

@@ -104,11 +104,9 @@ void recursiveDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, 
   Scratch<Digit> divisor(n);
   Digit* const V = divisor.data();
   lowlevel::shiftLeftBits(V, v, s, n);
-  const std::size_t total = uLength + 1;
-  Scratch<Digit> remainder(total);
+  Scratch<Digit> remainder = shiftedDividend(u, uLength, s);
   Digit* const R = remainder.data();
-  R[uLength] = lowlevel::shiftLeftBits(R, u, s, uLength);
-  const std::size_t m = total - n;  // quotient digits
+  const std::size_t m = uLength + 1 - n;  // quotient digits
   TARN_CHECK("divide", m <= qLength);
   lowlevel::zeroDigits(q, qLength);
 

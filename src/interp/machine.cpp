@@ -463,6 +463,15 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #define TARN_DISPATCH() goto dispatch
 #define TARN_CASE(name) case Opcode::name:
 #endif
+// Starts the checks of the COME FROMs listed in `checks` (a vector of their indexes), after
+// which the run carries on at `next`.
+#define TARN_START_CHECKS(checks, next)         \
+  do {                                          \
+    pendingCheck = (checks).data();             \
+    checksEnd = pendingCheck + (checks).size(); \
+    resume = (next);                            \
+    goto nextCheck;                             \
+  } while (false)
 
   try {
 #if !defined(__GNUC__)
@@ -530,10 +539,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
         TARN_DISPATCH();                                                                        \
       }                                                                                         \
       variable.assignSmall(small);                                                              \
-      pendingCheck = comeFroms.data();                                                          \
-      checksEnd = pendingCheck + comeFroms.size();                                              \
-      resume = instruction + 2;                                                                 \
-      goto nextCheck;                                                                           \
+      TARN_START_CHECKS(comeFroms, instruction + 2);                                            \
     }                                                                                           \
     missing =                                                                                   \
         binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
@@ -586,10 +592,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
           ++instruction;
           TARN_DISPATCH();
         }
-        pendingCheck = comeFroms.data();
-        checksEnd = pendingCheck + comeFroms.size();
-        resume = instruction + 1;
-        goto nextCheck;
+        TARN_START_CHECKS(comeFroms, instruction + 1);
       }
 
       TARN_CASE(ask) {
@@ -603,10 +606,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
           ++instruction;
           TARN_DISPATCH();
         }
-        pendingCheck = comeFroms.data();
-        checksEnd = pendingCheck + comeFroms.size();
-        resume = instruction + 1;
-        goto nextCheck;
+        TARN_START_CHECKS(comeFroms, instruction + 1);
       }
 
       TARN_CASE(tell) {
@@ -688,10 +688,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
           run->code[end].right.jump = run->code + end + 1;
         everyComeFrom.resize(run->comeFroms.size());
         for (std::uint32_t i = 0; i < everyComeFrom.size(); ++i) everyComeFrom[i] = i;
-        pendingCheck = everyComeFrom.data();
-        checksEnd = pendingCheck + everyComeFrom.size();
-        resume = code + instruction->left.constant;
-        goto nextCheck;
+        TARN_START_CHECKS(everyComeFrom, code + instruction->left.constant);
       }
 
       TARN_CASE(halt) {
@@ -740,6 +737,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     }
     throw;
   }
+#undef TARN_START_CHECKS
 #undef TARN_DISPATCH
 #undef TARN_CASE
 }
