@@ -316,6 +316,8 @@ void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit
     schoolbookMultiply(r, a, la, b, lb);
   } else if (useTransform(la, lb)) {
     transformMultiply(r, a, la, b, lb);
+  } else if (la + lb >= thresholds::toom4 && lb > 3 * ((la + 3) / 4)) {
+    toom4Multiply(r, a, la, b, lb);
   } else if (la + lb >= thresholds::toom3 && lb > 2 * ((la + 2) / 3)) {
     toom3Multiply(r, a, la, b, lb);
   } else if (isUnbalanced(la, lb)) {
@@ -361,6 +363,8 @@ void squareDigits(Digit* r, const Digit* a, std::size_t n) {
     schoolbookSquare(r, a, n);
   } else if (useTransformSquare(n)) {
     transformSquare(r, a, n);
+  } else if (n >= thresholds::toom4Square) {
+    toom4Multiply(r, a, n, a, n);
   } else if (n >= thresholds::toom3Square) {
     toom3Multiply(r, a, n, a, n);
   } else {

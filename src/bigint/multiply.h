@@ -2,8 +2,8 @@
 
 // Products of unsigned digit arrays. multiplyDispatch is the one place that picks the method by
 // the operands' significant lengths, from the switch sizes in thresholds.h: schoolbook rows,
-// Karatsuba's split, Toom-Cook's three-way split (multiply_toom3.cpp), the number-theoretic
-// transform (multiply_ntt.cpp), and blocks of the shorter operand for very unbalanced shapes;
+// Karatsuba's split, Toom-Cook's three- and four-way splits (multiply_toom3.cpp,
+// multiply_toom4.cpp), the number-theoretic transform (multiply_ntt.cpp), and blocks of the shorter operand for very unbalanced shapes;
 // each method has its own squaring, used when both operands are the same number. Every result
 // area is zero on entry to the routines below multiplyDigits.
 
@@ -33,6 +33,8 @@ void karatsubaSquare(Digit* r, const Digit* a, std::size_t n);
 // Toom-Cook's three-way split (multiply_toom3.cpp) into a zero area r of la + lb digits, for
 // la >= lb > 2 ceil(la / 3); a == b (same array, same length) is a square.
 void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
+// Toom-Cook's four-way split (multiply_toom4.cpp), likewise, for la >= lb > 3 ceil(la / 4).
+void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 // The number-theoretic transform product (multiply_ntt.cpp); only where the machine has 128-bit
 // intermediates (transformAvailable). r needs la + lb digits, all of which are written.
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);

@@ -15,67 +15,16 @@
 #include "bigint/check.h"
 #include "bigint/lowlevel.h"
 #include "bigint/multiply.h"
+#include "bigint/multiply_signed.h"
 #include "bigint/scratch.h"
 
 namespace tarn::multiply {
 
 namespace {
 
-using lowlevel::significantLength;
-
-// Two's complement numbers of one fixed width.
-class Signed {
- public:
-  explicit Signed(std::size_t width) : width_(width), digits_(width, true) {}
-  Digit* data() noexcept { return digits_.data(); }
-  const Digit* data() const noexcept { return digits_.data(); }
-  std::size_t width() const noexcept { return width_; }
-  bool negative() const noexcept { return (digits_[width_ - 1] >> (digitBits - 1)) != 0; }
-
-  void add(const Digit* x, std::size_t n) noexcept {
-    n = std::min(significantLength(x, n), width_);
-    lowlevel::addDigitsUnequal(data(), data(), width_, x, n);
-  }
-  void subtract(const Digit* x, std::size_t n) noexcept {
-    n = std::min(significantLength(x, n), width_);
-    lowlevel::subDigitsUnequal(data(), data(), width_, x, n);
-  }
-  void add(const Signed& x) noexcept { lowlevel::addDigits(data(), data(), x.data(), width_); }
-  void subtract(const Signed& x) noexcept { lowlevel::subDigits(data(), data(), x.data(), width_); }
-  void negate() noexcept { lowlevel::negateDigits(data(), data(), width_); }
-  // Exact halving, rounding nothing away: an arithmetic shift right by one bit.
-  void halve() noexcept {
-    const Digit top = digits_[width_ - 1] & (Digit{1} << (digitBits - 1));
-    lowlevel::shiftRightBits(data(), data(), 1, width_);
-    digits_[width_ - 1] |= top;
-  }
-  void doubleIt() noexcept { lowlevel::shiftLeftBits(data(), data(), 1, width_); }
-  // Exact division by three.
-  void divideByThree() noexcept {
-    const bool wasNegative = negative();
-    if (wasNegative) negate();
-    [[maybe_unused]] const Digit rest = lowlevel::divWord(data(), data(), 3, width_);
-    TARN_CHECK("multiply", rest == 0);
-    if (wasNegative) negate();
-  }
-  // The magnitude into m (width digits); returns whether the value was negative.
-  bool magnitude(Digit* m) const noexcept {
-    if (negative()) {
-      lowlevel::negateDigits(m, data(), width_);
-      return true;
-    }
-    lowlevel::copyDigits(m, data(), width_);
-    return false;
-  }
-
- private:
-  std::size_t width_;
-  Scratch<Digit> digits_;
-};
-
 // The values at 1, -1 and -2 of x0 + x1 X + x2 X^2 (x cut at k and 2k), in two's complement.
-void evaluate(const Digit* x, std::size_t lx, std::size_t k, Signed& at1, Signed& atMinus1,
-              Signed& atMinus2) {
+void evaluate(const Digit* x, std::size_t lx, std::size_t k, SignedDigits& at1,
+              SignedDigits& atMinus1, SignedDigits& atMinus2) {
   const Digit* const x0 = x;
   const Digit* const x1 = x + k;
   const Digit* const x2 = x + 2 * k;
@@ -83,33 +32,14 @@ void evaluate(const Digit* x, std::size_t lx, std::size_t k, Signed& at1, Signed
   // x0 + x2, then +- x1.
   at1.add(x0, k);
   at1.add(x2, l2);
-  lowlevel::copyDigits(atMinus1.data(), at1.data(), at1.width());
+  atMinus1.assign(at1);
   at1.add(x1, k);
   atMinus1.subtract(x1, k);
   // x0 - 2 x1 + 4 x2 = 2 (x0 - x1 + x2 + x2) - x0.
-  lowlevel::copyDigits(atMinus2.data(), atMinus1.data(), atMinus1.width());
+  atMinus2.assign(atMinus1);
   atMinus2.add(x2, l2);
-  atMinus2.doubleIt();
+  atMinus2.shiftLeft(1);
   atMinus2.subtract(x0, k);
-}
-
-// The product of two signed values of width `e` into `out` (its width at least 2e), with the
-// sign of the product.
-void signedProduct(Signed& out, const Signed& x, const Signed& y, bool same) {
-  const std::size_t e = x.width();
-  Scratch<Digit> mx(e);
-  Scratch<Digit> my(e);
-  const bool nx = x.magnitude(mx.data());
-  bool ny = nx;
-  const Digit* yDigits = mx.data();
-  if (!same) {
-    ny = y.magnitude(my.data());
-    yDigits = my.data();
-  }
-  TARN_CHECK("multiply", out.width() >= 2 * e);
-  lowlevel::zeroDigits(out.data(), out.width());
-  multiplyDispatch(out.data(), mx.data(), e, yDigits, e);
-  if (nx != ny) out.negate();
 }
 
 }  // namespace
@@ -121,52 +51,54 @@ void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
   const bool same = a == b && la == lb;
   const std::size_t e = k + 3;      // width of the evaluations
   const std::size_t w = 2 * e + 2;  // width of the products and the interpolation
+  const std::size_t total = la + lb;
 
-  Signed a1(e), aMinus1(e), aMinus2(e);
+  // One zeroed array for the six evaluations and the three products at 1, -1 and -2.
+  Scratch<Digit> scratch(6 * e + 3 * w, true);
+  Digit* next = scratch.data();
+  const auto take = [&next](std::size_t width) {
+    SignedDigits value(next, width);
+    next += width;
+    return value;
+  };
+  SignedDigits a1 = take(e), aMinus1 = take(e), aMinus2 = take(e);
+  SignedDigits b1 = take(e), bMinus1 = take(e), bMinus2 = take(e);
+  SignedDigits r1 = take(w), rMinus1 = take(w), rMinus2 = take(w);
   evaluate(a, la, k, a1, aMinus1, aMinus2);
-  Signed b1(e), bMinus1(e), bMinus2(e);
   if (!same) evaluate(b, lb, k, b1, bMinus1, bMinus2);
 
   // The five values of the product polynomial; the ones at 0 and infinity go straight to their
   // places in r (which is zero), r0 in digits [0, 2k) and rInf in [4k, la + lb).
-  Signed r1(w), rMinus1(w), rMinus2(w), r0(w), rInf(w);
   signedProduct(r1, a1, same ? a1 : b1, same);
   signedProduct(rMinus1, aMinus1, same ? aMinus1 : bMinus1, same);
   signedProduct(rMinus2, aMinus2, same ? aMinus2 : bMinus2, same);
-  multiplyDispatch(r0.data(), a, k, b, k);
-  multiplyDispatch(rInf.data(), a + 2 * k, la - 2 * k, b + 2 * k, lb - 2 * k);
+  const Digit* const r0 = r;
+  const Digit* const rInf = r + 4 * k;
+  const std::size_t r0Length = 2 * k;
+  const std::size_t rInfLength = total - 4 * k;
+  multiplyDispatch(r, a, k, b, k);
+  multiplyDispatch(r + 4 * k, a + 2 * k, la - 2 * k, b + 2 * k, lb - 2 * k);
 
   // Bodrato's interpolation: c3, c1 and c2 from the five values.
-  Signed& r3 = rMinus2;  // (r(-2) - r(1)) / 3
+  SignedDigits& r3 = rMinus2;  // (r(-2) - r(1)) / 3
   r3.subtract(r1);
-  r3.divideByThree();
+  r3.divideExact(3);
   r1.subtract(rMinus1);  // (r(1) - r(-1)) / 2
-  r1.halve();
-  Signed& r2 = rMinus1;  // r(-1) - r(0)
-  r2.subtract(r0);
+  r1.shiftRight(1);
+  SignedDigits& r2 = rMinus1;  // r(-1) - r(0)
+  r2.subtract(r0, r0Length);
   // c3 = (r2 - r3) / 2 + 2 rInf, computed in r3's place as -(r3 - r2) / 2.
   r3.subtract(r2);
   r3.negate();
-  r3.halve();
-  r3.add(rInf);
-  r3.add(rInf);
+  r3.shiftRight(1);
+  r3.add(rInf, rInfLength);
+  r3.add(rInf, rInfLength);
   r2.add(r1);  // c2 = r2 + r1 - rInf
-  r2.subtract(rInf);
+  r2.subtract(rInf, rInfLength);
   r1.subtract(r3);  // c1 = r1 - c3
 
-  const std::size_t total = la + lb;
-  lowlevel::copyDigits(r, r0.data(), 2 * k);
-  lowlevel::copyDigits(r + 4 * k, rInf.data(), total - 4 * k);
-  const Signed* coefficients[3] = {&r1, &r2, &r3};
-  for (std::size_t i = 1; i <= 3; ++i) {
-    const Signed& c = *coefficients[i - 1];
-    TARN_CHECK("multiply", !c.negative());
-    const std::size_t offset = i * k;
-    const std::size_t length = std::min(significantLength(c.data(), w), total - offset);
-    [[maybe_unused]] const Digit carry =
-        lowlevel::addDigitsUnequal(r + offset, r + offset, total - offset, c.data(), length);
-    TARN_CHECK("multiply", carry == 0);
-  }
+  const SignedDigits* coefficients[3] = {&r1, &r2, &r3};
+  for (std::size_t i = 1; i <= 3; ++i) addCoefficient(r, total, i * k, *coefficients[i - 1]);
 }
 
 }  // namespace tarn::multiply

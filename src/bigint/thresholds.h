@@ -21,6 +21,11 @@ inline constexpr std::size_t karatsubaSquare = 96;
 inline constexpr std::size_t toom3 = 1000;
 // Squares of at least this many digits are split three ways.
 inline constexpr std::size_t toom3Square = 500;
+// Products whose lengths sum to at least this are split four ways, when the shorter operand
+// has more than three quarters of the longer one's length.
+inline constexpr std::size_t toom4 = 2000;
+// Squares of at least this many digits are split four ways.
+inline constexpr std::size_t toom4Square = 1000;
 // Products whose lengths sum to at least this go through the number-theoretic transform.
 inline constexpr std::size_t transform = 5000;
 // Squares of at least this many digits go through the transform.

@@ -1,7 +1,7 @@
-// The methods for long operands against GMP: the transform product and square at its switch
-// sizes and across them in unbalanced shapes, the reciprocal division at its switch sizes, and
-// decimal text both ways where the conversion changes method; a few cases reach millions of
-// digits. The operands are the ones where carries, wrap-arounds and estimates go wrong: all
+// The methods for long operands against GMP: the Toom-Cook and transform products and squares
+// at their switch sizes and across them in unbalanced shapes, the reciprocal division at its
+// switch sizes, and decimal text both ways where the conversion changes method; a few cases
+// reach millions of digits. The operands are the ones where carries, wrap-arounds and estimates go wrong: all
 // ones, powers of two, long runs of zero digits, divisors just above a power of two.
 
 #include <gmp.h>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bigint/divide.h"
@@ -134,6 +135,81 @@ TEST(HugeProducts, AtTheToomThresholdsInEveryShape) {
   }
 }
 
+// An operand of n digits whose evaluations at -1 and -2 are negative in the four-way split:
+// its odd parts (digits [k, 2k) and [3k, n)) are all ones and its even parts zero, or the other
+// way round.
+Digits alternatingParts(std::size_t n, bool oddHeavy) {
+  const std::size_t k = (n + 3) / 4;
+  Digits d(n, 0);
+  for (std::size_t i = 0; i < n; ++i) d[i] = ((i / k) % 2 == 1) == oddHeavy ? digitMax : 0;
+  if (d[n - 1] == 0) d[n - 1] = 1;
+  return d;
+}
+
+TEST(HugeProducts, AtTheFourWayThresholdsInEveryShape) {
+  std::mt19937 gen(12);
+  const std::size_t t = thresholds::toom4;
+  for (std::size_t sum : {t - 1, t, t + 1}) {
+    for (Shape shape : allShapes) {
+      expectProduct(operand(sum - sum / 2, shape, gen), operand(sum / 2, Shape::random, gen));
+    }
+  }
+  // The shorter operand on either side of three quarters of the longer, where the four-way
+  // split stops taking the shape.
+  const std::size_t la = t;
+  const std::size_t k = (la + 3) / 4;
+  for (std::size_t lb : {3 * k, 3 * k + 1, 3 * k + 2}) {
+    expectProduct(operand(la, Shape::allOnes, gen), operand(lb, Shape::zeroRuns, gen));
+  }
+  const std::size_t s = thresholds::toom4Square;
+  for (std::size_t n : {s - 1, s, s + 1}) {
+    for (Shape shape : allShapes) {
+      const Digits a = operand(n, shape, gen);
+      expectProduct(a, a);
+    }
+    expectProduct(alternatingParts(n, true), alternatingParts(n, true));
+  }
+}
+
+TEST(HugeProducts, FourWaySplitWithNegativeEvaluations) {
+  // The split itself at every length modulo four (a short top part and a full one), operands
+  // whose values at -1 and -2 have either sign, the squares among them; then signed operands
+  // through the interface, whose signs the digit routines never see.
+  std::mt19937 gen(13);
+  for (std::size_t la : {std::size_t{2000}, std::size_t{2001}, std::size_t{2002},
+                         std::size_t{2003}, std::size_t{4097}}) {
+    const std::size_t k = (la + 3) / 4;
+    for (std::size_t lb : {3 * k + 1, la}) {
+      for (const auto& [x, y] : {std::pair{alternatingParts(la, true), alternatingParts(lb, false)},
+                                 std::pair{alternatingParts(la, true), alternatingParts(lb, true)},
+                                 std::pair{operand(la, Shape::allOnes, gen),
+                                           operand(lb, Shape::random, gen)}}) {
+        Digits r(la + lb, 0);
+        multiply::toom4Multiply(r.data(), x.data(), la, y.data(), lb);
+        Mpz want;
+        mpz_mul(want.get(), mpzOfDigits(x).get(), mpzOfDigits(y).get());
+        EXPECT_EQ(r, digitsOfMpz(want, la + lb)) << la << " x " << lb;
+      }
+    }
+    const Digits x = alternatingParts(la, true);
+    Digits r(2 * la, 0);
+    multiply::toom4Multiply(r.data(), x.data(), la, x.data(), la);
+    Mpz want;
+    mpz_mul(want.get(), mpzOfDigits(x).get(), mpzOfDigits(x).get());
+    EXPECT_EQ(r, digitsOfMpz(want, 2 * la)) << la << " squared";
+  }
+  const std::size_t n = thresholds::toom4;
+  const Int u = Int(std::span<const Digit>(alternatingParts(n, true)), true);
+  const Int v = Int(std::span<const Digit>(operand(n, Shape::zeroRuns, gen)), false);
+  for (const Int& x : {u, u.negate()}) {
+    for (const Int& y : {v, v.negate(), x}) {
+      Mpz want;
+      mpz_mul(want.get(), testing::toMpz(x).get(), testing::toMpz(y).get());
+      EXPECT_TRUE(testing::same(x.multiply(y), want));
+    }
+  }
+}
+
 TEST(HugeProducts, UnbalancedAcrossTheThresholds) {
   std::mt19937 gen(2);
   const std::size_t t = thresholds::transform;
@@ -142,6 +218,15 @@ TEST(HugeProducts, UnbalancedAcrossTheThresholds) {
     for (std::size_t la : {t - lb, t - lb + 1, 3 * t + 17, 9 * t + 5}) {
       if (la < lb) continue;
       expectProduct(operand(la, Shape::random, gen), operand(lb, Shape::allOnes, gen));
+    }
+  }
+  // Shapes across the four-way split's sum threshold, with the shorter operand from just
+  // under three quarters of the longer to level with it.
+  const std::size_t t4 = thresholds::toom4;
+  for (std::size_t la : {t4 / 2 + 1, t4 / 2 + 100, t4}) {
+    const std::size_t k = (la + 3) / 4;
+    for (std::size_t lb : {3 * k - 1, 3 * k + 1, (3 * k + la) / 2, la}) {
+      expectProduct(operand(la, Shape::zeroRuns, gen), operand(lb, Shape::random, gen));
     }
   }
 }

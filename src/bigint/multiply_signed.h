@@ -1,0 +1,100 @@
+#pragma once
+
+// Signed intermediates of the Toom-Cook splits (multiply_toom3.cpp, multiply_toom4.cpp): their
+// evaluations at negative points and their interpolations pass through negative values, so
+// each is held in two's complement over one fixed width that holds every value it takes. A
+// SignedDigits is a view of `width` digits of a scratch array its split owns (one array a
+// level, cleared on release), so a level allocates once however many values it keeps.
+
+#include <algorithm>
+#include <cstddef>
+
+#include "bigint/check.h"
+#include "bigint/digit.h"
+#include "bigint/lowlevel.h"
+#include "bigint/multiply.h"
+
+namespace tarn::multiply {
+
+class SignedDigits {
+ public:
+  SignedDigits(Digit* digits, std::size_t width) noexcept : digits_(digits), width_(width) {}
+  Digit* data() noexcept { return digits_; }
+  const Digit* data() const noexcept { return digits_; }
+  std::size_t width() const noexcept { return width_; }
+  bool negative() const noexcept { return (digits_[width_ - 1] >> (digitBits - 1)) != 0; }
+
+  void clear() noexcept { lowlevel::zeroDigits(digits_, width_); }
+  // Becomes x, which has the same width.
+  void assign(const SignedDigits& x) noexcept { lowlevel::copyDigits(digits_, x.digits_, width_); }
+  // Adds or subtracts a magnitude of n digits (its significant digits must fit the width).
+  void add(const Digit* x, std::size_t n) noexcept {
+    n = std::min(lowlevel::significantLength(x, n), width_);
+    lowlevel::addDigitsUnequal(digits_, digits_, width_, x, n);
+  }
+  void subtract(const Digit* x, std::size_t n) noexcept {
+    n = std::min(lowlevel::significantLength(x, n), width_);
+    lowlevel::subDigitsUnequal(digits_, digits_, width_, x, n);
+  }
+  void add(const SignedDigits& x) noexcept {
+    lowlevel::addDigits(digits_, digits_, x.digits_, width_);
+  }
+  void subtract(const SignedDigits& x) noexcept {
+    lowlevel::subDigits(digits_, digits_, x.digits_, width_);
+  }
+  void negate() noexcept { lowlevel::negateDigits(digits_, digits_, width_); }
+  // Times 2^s, 0 < s < 32 (the value must stay within the width).
+  void shiftLeft(unsigned s) noexcept { lowlevel::shiftLeftBits(digits_, digits_, s, width_); }
+  // Exact division by 2^s, 0 < s < 32: an arithmetic shift right, which rounds nothing away
+  // because the low s bits are zero.
+  void shiftRight(unsigned s) noexcept {
+    const bool wasNegative = negative();
+    lowlevel::shiftRightBits(digits_, digits_, s, width_);
+    if (wasNegative) digits_[width_ - 1] |= ~(digitMax >> s);
+  }
+  // Times a small word (modulo 2^(32 width), which is exact while the value fits).
+  void multiplyWord(Digit w) noexcept { lowlevel::mulWord(digits_, digits_, w, width_); }
+  // Exact division by d: the value is a multiple of d.
+  void divideExact(Digit d) noexcept {
+    const bool wasNegative = negative();
+    if (wasNegative) negate();
+    [[maybe_unused]] const Digit rest = lowlevel::divWord(digits_, digits_, d, width_);
+    TARN_CHECK("multiply", rest == 0);
+    if (wasNegative) negate();
+  }
+  // Turns the value into its magnitude in place; returns whether it was negative.
+  bool makeMagnitude() noexcept {
+    if (!negative()) return false;
+    negate();
+    return true;
+  }
+
+ private:
+  Digit* digits_;
+  std::size_t width_;
+};
+
+// out (width at least twice x's, contents anything) = x * y, where x and y have one width; x and
+// y become their magnitudes. same says they are one value (a square), whose magnitude is formed
+// once and squared.
+inline void signedProduct(SignedDigits& out, SignedDigits& x, SignedDigits& y, bool same) {
+  TARN_CHECK("multiply", out.width() >= 2 * x.width() && x.width() == y.width());
+  const bool negativeX = x.makeMagnitude();
+  const bool negativeY = same ? negativeX : y.makeMagnitude();
+  out.clear();
+  multiplyDispatch(out.data(), x.data(), x.width(), same ? x.data() : y.data(), y.width());
+  if (negativeX != negativeY) out.negate();
+}
+
+// r (total digits) += c B^offset for a coefficient c of the product polynomial, which is not
+// negative and fits below the top of r.
+inline void addCoefficient(Digit* r, std::size_t total, std::size_t offset, const SignedDigits& c) {
+  TARN_CHECK("multiply", !c.negative());
+  const std::size_t length = std::min(lowlevel::significantLength(c.data(), c.width()),
+                                      total - offset);
+  [[maybe_unused]] const Digit carry =
+      lowlevel::addDigitsUnequal(r + offset, r + offset, total - offset, c.data(), length);
+  TARN_CHECK("multiply", carry == 0);
+}
+
+}  // namespace tarn::multiply
