@@ -13,13 +13,17 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bigint/int.h"
+#include "bigint/multiply.h"
 
 namespace {
 
@@ -218,6 +222,7 @@ struct HugeOptions {
   std::uint64_t maxDigits = 10000000;
   std::vector<std::string> skipped;
   std::vector<std::uint64_t> sizes = {1000, 10000, 100000, 1000000, 10000000};
+  std::vector<std::uint64_t> methodSizes;  // --methods, in 32-bit digits
   bool skips(const std::string& operation, std::uint64_t digits) const {
     if (digits > maxDigits) return true;
     const std::string name = operation + ":" + std::to_string(digits);
@@ -303,7 +308,67 @@ void registerHuge(const HugeOptions& options) {
   }
 }
 
-// Takes the --huge options out of argv, so that Google Benchmark sees only its own.
+// The method series (--methods=N1,N2,...): each product method of the digit layer called
+// directly on two operands of N 32-bit digits (and each squaring on one), whichever the
+// dispatcher would pick at that size, so that the methods on either side of a switch size can
+// be timed against each other. The products inside a method still go through the dispatcher.
+void registerMethods(const std::vector<std::uint64_t>& sizes) {
+  using Product = void (*)(Digit*, const Digit*, std::size_t, const Digit*, std::size_t);
+  using Square = void (*)(Digit*, const Digit*, std::size_t);
+  namespace multiply = tarn::multiply;
+  // The Toom-Cook splits square when both operands are one array.
+  struct Method {
+    const char* name;
+    Product product;
+    Square square;
+  };
+  const Method methods[] = {
+      {"karatsuba", multiply::karatsubaMultiply, multiply::karatsubaSquare},
+      {"toom3", multiply::toom3Multiply,
+       [](Digit* r, const Digit* a, std::size_t n) { multiply::toom3Multiply(r, a, n, a, n); }},
+      {"toom4", multiply::toom4Multiply,
+       [](Digit* r, const Digit* a, std::size_t n) { multiply::toom4Multiply(r, a, n, a, n); }},
+      {"transform", multiply::transformMultiply, multiply::transformSquare},
+  };
+  for (std::uint64_t size : sizes) {
+    const auto n = static_cast<std::uint32_t>(size);
+    for (const Method& method : methods) {
+      if (!multiply::transformAvailable && method.product == multiply::transformMultiply) continue;
+      for (const bool square : {false, true}) {
+        const std::string label = std::string(square ? "BM_MethodSquare/" : "BM_MethodMultiply/") +
+                                  method.name + "/" + std::to_string(n);
+        benchmark::RegisterBenchmark(label.c_str(), [=](benchmark::State& state) {
+          const std::vector<Digit> a = randomDigits(n, 1);
+          const std::vector<Digit> b = randomDigits(n, 2);
+          std::vector<Digit> r(2 * n);
+          for (auto _ : state) {
+            std::fill(r.begin(), r.end(), 0);
+            if (square) {
+              method.square(r.data(), a.data(), n);
+            } else {
+              method.product(r.data(), a.data(), n, b.data(), n);
+            }
+            benchmark::DoNotOptimize(r.data());
+            benchmark::ClobberMemory();
+          }
+        });
+      }
+    }
+  }
+}
+
+// Takes the --huge and --methods options out of argv, so that Google Benchmark sees only its own.
+std::vector<std::uint64_t> parseList(const std::string& list) {
+  std::vector<std::uint64_t> values;
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    values.push_back(std::stoull(list.substr(start, end - start)));
+    start = end + 1;
+  }
+  return values;
+}
+
 HugeOptions takeHugeOptions(int& argc, char** argv) {
   HugeOptions options;
   int kept = 1;
@@ -316,14 +381,9 @@ HugeOptions takeHugeOptions(int& argc, char** argv) {
       options.maxDigits = std::stoull(std::string(arg.substr(11)));
     } else if (arg.starts_with("--huge-sizes=")) {
       options.enabled = true;
-      options.sizes.clear();
-      std::string list(arg.substr(13));
-      for (std::size_t start = 0; start < list.size();) {
-        std::size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        options.sizes.push_back(std::stoull(list.substr(start, end - start)));
-        start = end + 1;
-      }
+      options.sizes = parseList(std::string(arg.substr(13)));
+    } else if (arg.starts_with("--methods=")) {
+      options.methodSizes = parseList(std::string(arg.substr(10)));
     } else if (arg.starts_with("--huge-skip=")) {
       options.enabled = true;
       options.skipped.emplace_back(arg.substr(12));
@@ -339,7 +399,9 @@ HugeOptions takeHugeOptions(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   const HugeOptions huge = takeHugeOptions(argc, argv);
-  if (huge.enabled) {
+  if (!huge.methodSizes.empty()) {
+    registerMethods(huge.methodSizes);
+  } else if (huge.enabled) {
     registerHuge(huge);
   } else {
     registerArithmetic();

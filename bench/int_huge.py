@@ -49,7 +49,11 @@ def main():
     operations = sorted({op for op, _, _ in times}, key=lambda op: list(times).index(
         next(k for k in times if k[0] == op)))
     sizes = sorted({size for _, size, _ in times})
-    header = ["operation"] + [f"10^{round(math.log10(s))}" for s in sizes] + ["exp Int", "exp GMP"]
+    def label(size):
+        exponent = math.floor(math.log10(size) + 1e-9)
+        mantissa = size / 10 ** exponent
+        return f"10^{exponent}" if mantissa == 1 else f"{mantissa:g}*10^{exponent}"
+    header = ["operation"] + [label(s) for s in sizes] + ["exp Int", "exp GMP"]
     rows = []
     for op in operations:
         row = [op.removeprefix("BM_Huge")]

@@ -102,7 +102,7 @@ void approximateReciprocal(Digit* x, const Digit* v, std::size_t n) {
   // E = B^(n + h) - v Xh, whose size is about B^(n + 1): Xh is close to B^(2h) / (top of v).
   // For long operands the product modulo M = B^k - 1 is enough (k a little above n digits, the
   // transform half as long): B^(n + h) - v Xh mod M is E when small, M - |E| when negative.
-  const std::size_t k = multiply::transformAvailable && n + h >= thresholds::transform
+  const std::size_t k = multiply::transformAvailable && n + h >= thresholds::transformWrapped
                             ? multiply::transformModulusDigits(n + 4)
                             : 0;
   const bool wrapped = k != 0 && k <= n + h && xhLength <= k;
@@ -198,7 +198,7 @@ void newtonDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std
   Scratch<Digit> estimate(k + 2 + xLength);
   // Long products go through the transform, and there the remainder needs only the product
   // modulo B^wrap - 1 (half the transform): wrap digits hold the remainder with room to spare.
-  const std::size_t wrap = multiply::transformAvailable && n + k >= thresholds::transform
+  const std::size_t wrap = multiply::transformAvailable && n + k >= thresholds::transformWrapped
                                ? multiply::transformModulusDigits(n + 4)
                                : 0;
   Scratch<Digit> product(std::max(n + k + 2, wrap));

@@ -3,9 +3,9 @@
 // Products of unsigned digit arrays. multiplyDispatch is the one place that picks the method by
 // the operands' significant lengths, from the switch sizes in thresholds.h: schoolbook rows,
 // Karatsuba's split, Toom-Cook's three- and four-way splits (multiply_toom3.cpp,
-// multiply_toom4.cpp), the number-theoretic transform (multiply_ntt.cpp), and blocks of the shorter operand for very unbalanced shapes;
-// each method has its own squaring, used when both operands are the same number. Every result
-// area is zero on entry to the routines below multiplyDigits.
+// multiply_toom4.cpp), the number-theoretic transform (multiply_ntt.cpp), and blocks of the shorter
+// operand for very unbalanced shapes; each method has its own squaring, used when both operands are
+// the same number. Every result area is zero on entry to the routines below multiplyDigits.
 
 #include <bit>
 #include <cstddef>

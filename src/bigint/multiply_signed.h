@@ -90,8 +90,8 @@ inline void signedProduct(SignedDigits& out, SignedDigits& x, SignedDigits& y, b
 // negative and fits below the top of r.
 inline void addCoefficient(Digit* r, std::size_t total, std::size_t offset, const SignedDigits& c) {
   TARN_CHECK("multiply", !c.negative());
-  const std::size_t length = std::min(lowlevel::significantLength(c.data(), c.width()),
-                                      total - offset);
+  const std::size_t length =
+      std::min(lowlevel::significantLength(c.data(), c.width()), total - offset);
   [[maybe_unused]] const Digit carry =
       lowlevel::addDigitsUnequal(r + offset, r + offset, total - offset, c.data(), length);
   TARN_CHECK("multiply", carry == 0);

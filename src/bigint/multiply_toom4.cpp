@@ -110,7 +110,8 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
     evaluate(b, lb, k, atB, even, odd);
   }
   SignedDigits* const values[5] = {&v1, &vMinus1, &v2, &vMinus2, &vHalf};
-  for (std::size_t i = 0; i < 5; ++i) signedProduct(*values[i], atA[i], same ? atA[i] : atB[i], same);
+  for (std::size_t i = 0; i < 5; ++i)
+    signedProduct(*values[i], atA[i], same ? atA[i] : atB[i], same);
 
   // c0 and c6 in their places in r (which is zero): digits [0, 2k) and [6k, la + lb).
   const Digit* const c0 = r;

@@ -18,18 +18,21 @@ inline constexpr std::size_t karatsuba = 96;
 inline constexpr std::size_t karatsubaSquare = 96;
 // Products whose lengths sum to at least this are split three ways (Toom-Cook), when the
 // shorter operand has more than two thirds of the longer one's length.
-inline constexpr std::size_t toom3 = 1000;
+inline constexpr std::size_t toom3 = 800;
 // Squares of at least this many digits are split three ways.
 inline constexpr std::size_t toom3Square = 500;
 // Products whose lengths sum to at least this are split four ways, when the shorter operand
 // has more than three quarters of the longer one's length.
-inline constexpr std::size_t toom4 = 2000;
+inline constexpr std::size_t toom4 = 4000;
 // Squares of at least this many digits are split four ways.
-inline constexpr std::size_t toom4Square = 1000;
+inline constexpr std::size_t toom4Square = 3000;
 // Products whose lengths sum to at least this go through the number-theoretic transform.
-inline constexpr std::size_t transform = 5000;
+inline constexpr std::size_t transform = 13750;
 // Squares of at least this many digits go through the transform.
-inline constexpr std::size_t transformSquare = 3000;
+inline constexpr std::size_t transformSquare = 6250;
+// Divisions by the reciprocal take the products whose lengths sum to at least this modulo
+// B^k - 1, through a transform of half the length; below it they form the whole product.
+inline constexpr std::size_t transformWrapped = 5000;
 // Divisions go through the reciprocal once both the divisor and the quotient have at least
 // these many digits.
 inline constexpr std::size_t newtonDivisor = 16000;

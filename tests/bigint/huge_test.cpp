@@ -1,8 +1,8 @@
 // The methods for long operands against GMP: the Toom-Cook and transform products and squares
 // at their switch sizes and across them in unbalanced shapes, the reciprocal division at its
 // switch sizes, and decimal text both ways where the conversion changes method; a few cases
-// reach millions of digits. The operands are the ones where carries, wrap-arounds and estimates go wrong: all
-// ones, powers of two, long runs of zero digits, divisors just above a power of two.
+// reach millions of digits. The operands are the ones where carries, wrap-arounds and estimates go
+// wrong: all ones, powers of two, long runs of zero digits, divisors just above a power of two.
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -176,14 +176,14 @@ TEST(HugeProducts, FourWaySplitWithNegativeEvaluations) {
   // whose values at -1 and -2 have either sign, the squares among them; then signed operands
   // through the interface, whose signs the digit routines never see.
   std::mt19937 gen(13);
-  for (std::size_t la : {std::size_t{2000}, std::size_t{2001}, std::size_t{2002},
-                         std::size_t{2003}, std::size_t{4097}}) {
+  for (std::size_t la : {std::size_t{2000}, std::size_t{2001}, std::size_t{2002}, std::size_t{2003},
+                         std::size_t{4097}}) {
     const std::size_t k = (la + 3) / 4;
     for (std::size_t lb : {3 * k + 1, la}) {
-      for (const auto& [x, y] : {std::pair{alternatingParts(la, true), alternatingParts(lb, false)},
-                                 std::pair{alternatingParts(la, true), alternatingParts(lb, true)},
-                                 std::pair{operand(la, Shape::allOnes, gen),
-                                           operand(lb, Shape::random, gen)}}) {
+      for (const auto& [x, y] :
+           {std::pair{alternatingParts(la, true), alternatingParts(lb, false)},
+            std::pair{alternatingParts(la, true), alternatingParts(lb, true)},
+            std::pair{operand(la, Shape::allOnes, gen), operand(lb, Shape::random, gen)}}) {
         Digits r(la + lb, 0);
         multiply::toom4Multiply(r.data(), x.data(), la, y.data(), lb);
         Mpz want;
@@ -275,7 +275,7 @@ TEST(HugeDivision, WhereTheRemainderComesFromAWrappedProduct) {
   // Divisor and quotient chunk lengths whose sum crosses the transform threshold, where the
   // remainder and the reciprocal's error term are taken modulo B^k - 1.
   std::mt19937 gen(9);
-  const std::size_t t = thresholds::transform;
+  const std::size_t t = thresholds::transformWrapped;
   for (std::size_t n : {t / 2 - 1, t / 2, t / 2 + 1, t + 3}) {
     for (Shape shape : allShapes) {
       expectDivision(operand(2 * n, Shape::random, gen), operand(n, shape, gen));
@@ -288,7 +288,7 @@ TEST(HugeDivision, WhereTheRemainderComesFromAWrappedProduct) {
 TEST(HugeDivision, ReciprocalAgainstGmpAtItsBaseAndAbove) {
   std::mt19937 gen(5);
   const std::size_t base = thresholds::reciprocalBase;
-  const std::size_t wrapped = thresholds::transform;  // from here on with wrapped products
+  const std::size_t wrapped = thresholds::transformWrapped;  // from here on with wrapped products
   for (std::size_t n : {base, base + 1, 2 * base + 3, 10 * base + 1, wrapped - 1, wrapped + 1}) {
     for (Shape shape : allShapes) {
       Digits v = operand(n, shape, gen);
