@@ -153,6 +153,10 @@ def main():
                 values[name] = crossover(name, values[name])
                 print(f"{name}: keeping {values[name]}", flush=True)
                 continue
+            if name not in OPERATIONS:
+                # The unbalanced shapes have no benchmark series here; measured by hand.
+                print(f"{name}: not tuned here, keeping {values[name]}", flush=True)
+                continue
             operation, operand = OPERATIONS[name]
             candidates = sorted({max(8, round(values[name] * s)) for s in SCALES})
             sizes = sorted({operand(c) * DECIMAL_PER_DIGIT for c in candidates})

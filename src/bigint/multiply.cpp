@@ -264,11 +264,15 @@ void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
 
 namespace {
 
-// The transform takes the products whose lengths sum to its threshold, unless the shorter
-// operand is so short that blocks of it cost less. Without 128-bit intermediates it does not
-// exist, and the calls below are never made.
+// The transform takes the shapes that Toom-Cook's splits take (the shorter operand above two
+// thirds of the longer) from its own threshold. The other shapes would fall to Karatsuba's split
+// or to blocks of the shorter operand, which lose to the transform from much shorter lengths,
+// unless the shorter operand is so short that blocks of it cost less. Without 128-bit
+// intermediates the transform does not exist, and the calls below are never made.
 bool useTransform(std::size_t la, std::size_t lb) noexcept {
-  return transformAvailable && la + lb >= thresholds::transform && lb >= thresholds::transform / 8;
+  if (!transformAvailable) return false;
+  if (lb > 2 * ((la + 2) / 3)) return la + lb >= thresholds::transform;
+  return la + lb >= thresholds::transformUnbalanced && lb >= thresholds::transformShorter;
 }
 bool useTransformSquare(std::size_t n) noexcept {
   return transformAvailable && n >= thresholds::transformSquare;

@@ -26,8 +26,14 @@ inline constexpr std::size_t toom3Square = 500;
 inline constexpr std::size_t toom4 = 4000;
 // Squares of at least this many digits are split four ways.
 inline constexpr std::size_t toom4Square = 3000;
-// Products whose lengths sum to at least this go through the number-theoretic transform.
+// Products whose lengths sum to at least this go through the number-theoretic transform, when
+// the shorter operand has more than two thirds of the longer one's length (the shapes Toom-Cook
+// takes below it).
 inline constexpr std::size_t transform = 13750;
+// Products of other shapes go through the transform when their lengths sum to at least this
+// and the shorter one has at least transformShorter digits.
+inline constexpr std::size_t transformUnbalanced = 5000;
+inline constexpr std::size_t transformShorter = 1500;
 // Squares of at least this many digits go through the transform.
 inline constexpr std::size_t transformSquare = 6250;
 // Divisions by the reciprocal take the products whose lengths sum to at least this modulo

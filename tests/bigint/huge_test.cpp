@@ -212,13 +212,19 @@ TEST(HugeProducts, FourWaySplitWithNegativeEvaluations) {
 
 TEST(HugeProducts, UnbalancedAcrossTheThresholds) {
   std::mt19937 gen(2);
-  const std::size_t t = thresholds::transform;
-  // The shorter operand on either side of the length below which blocks of it are used.
-  for (std::size_t lb : {t / 8 - 1, t / 8, t / 8 + 1, t / 2, std::size_t{40}, std::size_t{300}}) {
-    for (std::size_t la : {t - lb, t - lb + 1, 3 * t + 17, 9 * t + 5}) {
-      if (la < lb) continue;
+  const std::size_t u = thresholds::transformUnbalanced;
+  const std::size_t s = thresholds::transformShorter;
+  // The shorter operand on either side of the length below which blocks of it are used, and
+  // sums on either side of the transform's threshold for shapes Toom-Cook does not take.
+  for (std::size_t lb : {s - 1, s, s + 1, 2 * s, std::size_t{40}, std::size_t{300}}) {
+    for (std::size_t la : {u - lb - 1, u - lb, 3 * u + 17, 9 * u + 5}) {
+      if (la < lb || 3 * lb > 2 * la) continue;
       expectProduct(operand(la, Shape::random, gen), operand(lb, Shape::allOnes, gen));
     }
+  }
+  // Two thirds of the longer operand, where the transform's threshold changes.
+  for (std::size_t lb : {std::size_t{4000}, std::size_t{4001}}) {
+    expectProduct(operand(6000, Shape::zeroRuns, gen), operand(lb, Shape::random, gen));
   }
   // Shapes across the four-way split's sum threshold, with the shorter operand from just
   // under three quarters of the longer to level with it.
