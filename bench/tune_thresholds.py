@@ -18,11 +18,12 @@ The product switch sizes by crossover instead, without rebuilding: int_bench --m
 two methods on either side of each switch, called directly (the products inside them through the
 dispatcher as it stands), at sizes from a third to three times the current value; each time is
 the fastest of seven runs, taken in random order among the others so that a drift of the
-machine's speed falls on all of them alike. The switch is put at the
-measured size that costs least over all of them: the lower method's time below it and the upper
-method's from it on, each over the faster of the two at that size, summed over the sizes. The
-upper method's cost can step up and down with the size (the transform's lengths), so one size
-where it loses does not move the switch past the sizes where it wins.
+machine's speed falls on all of them alike. The switch is put at the measured size that costs
+least over all of them: the lower method's time below it and the upper method's from it on,
+each over the faster of the two at that size, summed over the sizes. The upper method's cost can
+step up and down with the size (the transform's lengths), so one size where it loses does not
+move the switch past the sizes where it wins. The shapes that Toom-Cook does not take
+(transformUnbalanced, transformShorter) have no series here and are left as they are.
 """
 
 import argparse

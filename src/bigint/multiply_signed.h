@@ -13,6 +13,7 @@
 #include "bigint/digit.h"
 #include "bigint/lowlevel.h"
 #include "bigint/multiply.h"
+#include "bigint/scratch.h"
 
 namespace tarn::multiply {
 
@@ -72,6 +73,22 @@ class SignedDigits {
  private:
   Digit* digits_;
   std::size_t width_;
+};
+
+// The zeroed scratch array of one split level, handed out as signed values in turn.
+class SignedScratch {
+ public:
+  explicit SignedScratch(std::size_t digits) : digits_(digits, true), next_(digits_.data()) {}
+  SignedDigits take(std::size_t width) noexcept {
+    TARN_CHECK("multiply", next_ + width <= digits_.data() + digits_.size());
+    SignedDigits value(next_, width);
+    next_ += width;
+    return value;
+  }
+
+ private:
+  Scratch<Digit> digits_;
+  Digit* next_;
 };
 
 // out (width at least twice x's, contents anything) = x * y, where x and y have one width; x and

@@ -16,7 +16,7 @@
 #include "bigint/lowlevel.h"
 #include "bigint/multiply.h"
 #include "bigint/multiply_signed.h"
-#include "bigint/scratch.h"
+#include "bigint/residue.h"
 
 namespace tarn::multiply {
 
@@ -54,16 +54,10 @@ void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
   const std::size_t total = la + lb;
 
   // One zeroed array for the six evaluations and the three products at 1, -1 and -2.
-  Scratch<Digit> scratch(6 * e + 3 * w, true);
-  Digit* next = scratch.data();
-  const auto take = [&next](std::size_t width) {
-    SignedDigits value(next, width);
-    next += width;
-    return value;
-  };
-  SignedDigits a1 = take(e), aMinus1 = take(e), aMinus2 = take(e);
-  SignedDigits b1 = take(e), bMinus1 = take(e), bMinus2 = take(e);
-  SignedDigits r1 = take(w), rMinus1 = take(w), rMinus2 = take(w);
+  SignedScratch scratch(6 * e + 3 * w);
+  SignedDigits a1 = scratch.take(e), aMinus1 = scratch.take(e), aMinus2 = scratch.take(e);
+  SignedDigits b1 = scratch.take(e), bMinus1 = scratch.take(e), bMinus2 = scratch.take(e);
+  SignedDigits r1 = scratch.take(w), rMinus1 = scratch.take(w), rMinus2 = scratch.take(w);
   evaluate(a, la, k, a1, aMinus1, aMinus2);
   if (!same) evaluate(b, lb, k, b1, bMinus1, bMinus2);
 
@@ -99,6 +93,7 @@ void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
 
   const SignedDigits* coefficients[3] = {&r1, &r2, &r3};
   for (std::size_t i = 1; i <= 3; ++i) addCoefficient(r, total, i * k, *coefficients[i - 1]);
+  TARN_CHECK("multiply", residue::productAgrees(r, total, a, la, b, lb));
 }
 
 }  // namespace tarn::multiply

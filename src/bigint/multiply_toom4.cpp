@@ -27,7 +27,6 @@
 #include "bigint/multiply.h"
 #include "bigint/multiply_signed.h"
 #include "bigint/residue.h"
-#include "bigint/scratch.h"
 
 namespace tarn::multiply {
 
@@ -91,13 +90,8 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
 
   // One zeroed array: five evaluations of each operand, two work values, the five products at
   // 1, -1, 2, -2 and 1/2 and one work value of the interpolation.
-  Scratch<Digit> scratch(12 * e + 6 * w, true);
-  Digit* next = scratch.data();
-  const auto take = [&next](std::size_t width) {
-    SignedDigits value(next, width);
-    next += width;
-    return value;
-  };
+  SignedScratch scratch(12 * e + 6 * w);
+  const auto take = [&scratch](std::size_t width) { return scratch.take(width); };
   SignedDigits atA[5] = {take(e), take(e), take(e), take(e), take(e)};
   SignedDigits atB[5] = {take(e), take(e), take(e), take(e), take(e)};
   SignedDigits even = take(e), odd = take(e);
