@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "bigint/check.h"
 #include "bigint/digit.h"
 #include "bigint/lowlevel.h"
+#include "bigint/lowlevel_internal.h"
 #include "bigint/multiply.h"
 #include "bigint/scratch.h"
 
@@ -57,6 +59,14 @@ class SignedDigits {
   void multiplyWord(Digit w) noexcept { lowlevel::mulWord(digits_, digits_, w, width_); }
   // Exact division by d: the value is a multiple of d.
   void divideExact(Digit d) noexcept {
+#if TARN_LOWLEVEL_U128
+    if constexpr (lowlevel::haveU128) {
+      if (width_ % 2 == 0 && ~std::uint64_t{0} % d == 0) {
+        divideByFactorOfWordMax(d);
+        return;
+      }
+    }
+#endif
     const bool wasNegative = negative();
     if (wasNegative) negate();
     [[maybe_unused]] const Digit rest = lowlevel::divWord(digits_, digits_, d, width_);
@@ -71,6 +81,31 @@ class SignedDigits {
   }
 
  private:
+#if TARN_LOWLEVEL_U128
+  // Exact division by a d that divides W = 2^64 - 1 (3, 5 and 15 do), on 64-bit words, in two's
+  // complement as it stands (the quotient modulo 2^(32 width) is the exact one). With
+  // m = W / d, the quotient q is x m / W, so q 2^64 - q = x m: word i of q is word i - 1 of q
+  // less word i of x m, with the borrows of that subtraction. Word i of x m is the low word of
+  // x_i m plus the high word of x_(i-1) m, so each step subtracts both, and the borrow is 0, 1 or
+  // 2. One multiplication a word and a chain of subtractions, where a division by d would wait
+  // on each remainder.
+  void divideByFactorOfWordMax(Digit d) noexcept {
+    const std::uint64_t m = ~std::uint64_t{0} / d;
+    std::uint64_t quotient = 0;  // the previous word of q
+    std::uint64_t high = 0;      // the high word of the previous x_i m
+    std::uint64_t borrow = 0;
+    for (std::size_t i = 0; i < width_; i += 2) {
+      std::uint64_t nextHigh;
+      const std::uint64_t low = lowlevel::mul64(lowlevel::load64(digits_ + i), m, nextHigh);
+      const lowlevel::U128 t = static_cast<lowlevel::U128>(quotient) - low - high - borrow;
+      quotient = static_cast<std::uint64_t>(t);
+      borrow = std::uint64_t{0} - static_cast<std::uint64_t>(t >> 64);
+      high = nextHigh;
+      lowlevel::store64(digits_ + i, quotient);
+    }
+  }
+#endif
+
   Digit* digits_;
   std::size_t width_;
 };

@@ -159,7 +159,8 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
   vMinus1.multiplyWord(15);
   vMinus1.subtract(vMinus2);
   vMinus1.subtract(vHalf);
-  vMinus1.divideExact(9);
+  vMinus1.divideExact(3);  // by 9 as twice by 3, which divide 2^64 - 1 (multiply_signed.h)
+  vMinus1.divideExact(3);
   SignedDigits& c3 = vMinus1;
   work.assign(c3);
   work.multiplyWord(3);
