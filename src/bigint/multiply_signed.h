@@ -30,6 +30,19 @@ class SignedDigits {
   void clear() noexcept { lowlevel::zeroDigits(digits_, width_); }
   // Becomes x, which has the same width.
   void assign(const SignedDigits& x) noexcept { lowlevel::copyDigits(digits_, x.digits_, width_); }
+  // Becomes x + y or x - y, both of the same width (either may be this value).
+  void assignSum(const SignedDigits& x, const SignedDigits& y) noexcept {
+    lowlevel::addDigits(digits_, x.digits_, y.digits_, width_);
+  }
+  void assignDifference(const SignedDigits& x, const SignedDigits& y) noexcept {
+    lowlevel::subDigits(digits_, x.digits_, y.digits_, width_);
+  }
+  // Becomes the magnitude x (n digits, n < width) times 2^s, 0 < s < 32.
+  void assignShifted(const Digit* x, std::size_t n, unsigned s) noexcept {
+    TARN_CHECK("multiply", n < width_);
+    digits_[n] = lowlevel::shiftLeftBits(digits_, x, s, n);
+    lowlevel::zeroDigits(digits_ + n + 1, width_ - n - 1);
+  }
   // Adds or subtracts a magnitude of n digits (its significant digits must fit the width).
   void add(const Digit* x, std::size_t n) noexcept {
     n = std::min(lowlevel::significantLength(x, n), width_);
@@ -126,14 +139,14 @@ class SignedScratch {
   Digit* next_;
 };
 
-// out (width at least twice x's, contents anything) = x * y, where x and y have one width; x and
+// out (zero, width at least twice x's) = x * y, where x and y have one width; x and
 // y become their magnitudes. same says they are one value (a square), whose magnitude is formed
 // once and squared.
 inline void signedProduct(SignedDigits& out, SignedDigits& x, SignedDigits& y, bool same) {
   TARN_CHECK("multiply", out.width() >= 2 * x.width() && x.width() == y.width());
+  TARN_CHECK("multiply", lowlevel::allZero(out.data(), out.width()));
   const bool negativeX = x.makeMagnitude();
   const bool negativeY = same ? negativeX : y.makeMagnitude();
-  out.clear();
   multiplyDispatch(out.data(), x.data(), x.width(), same ? x.data() : y.data(), y.width());
   if (negativeX != negativeY) out.negate();
 }

@@ -46,24 +46,16 @@ void evaluate(const Digit* x, std::size_t lx, std::size_t k, SignedDigits* at, S
   even.add(x2, k);
   odd.add(x1, k);
   odd.add(x3, l3);
-  at[0].assign(even);
-  at[0].add(odd);
-  at[1].assign(even);
-  at[1].subtract(odd);
+  at[0].assignSum(even, odd);
+  at[1].assignDifference(even, odd);
   // At +-2: (x0 + 4 x2) +- 2 (x1 + 4 x3).
-  even.clear();
-  even.add(x2, k);
-  even.shiftLeft(2);
+  even.assignShifted(x2, k, 2);
   even.add(x0, k);
-  odd.clear();
-  odd.add(x3, l3);
-  odd.shiftLeft(2);
+  odd.assignShifted(x3, l3, 2);
   odd.add(x1, k);
   odd.shiftLeft(1);
-  at[2].assign(even);
-  at[2].add(odd);
-  at[3].assign(even);
-  at[3].subtract(odd);
+  at[2].assignSum(even, odd);
+  at[3].assignDifference(even, odd);
   // 8 x(1/2) = ((2 x0 + x1) 2 + x2) 2 + x3.
   at[4].add(x0, k);
   at[4].shiftLeft(1);
@@ -103,6 +95,7 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
     odd.clear();
     evaluate(b, lb, k, atB, even, odd);
   }
+  // The products go to zero areas: the scratch array was handed out zero.
   SignedDigits* const values[5] = {&v1, &vMinus1, &v2, &vMinus2, &vHalf};
   for (std::size_t i = 0; i < 5; ++i)
     signedProduct(*values[i], atA[i], same ? atA[i] : atB[i], same);
@@ -116,12 +109,10 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
   multiplyDispatch(r + 6 * k, a + 3 * k, la - 3 * k, b + 3 * k, lb - 3 * k);
 
   // Even and odd parts: v1 = E1 and vMinus1 = O1, v2 = E2 and vMinus2 = O2.
-  vMinus1.negate();  // c(1) - c(-1) = 2 O1
-  vMinus1.add(v1);
+  vMinus1.assignDifference(v1, vMinus1);  // c(1) - c(-1) = 2 O1
   vMinus1.shiftRight(1);
   v1.subtract(vMinus1);
-  vMinus2.negate();  // c(2) - c(-2) = 4 O2
-  vMinus2.add(v2);
+  vMinus2.assignDifference(v2, vMinus2);  // c(2) - c(-2) = 4 O2
   vMinus2.shiftRight(1);
   v2.subtract(vMinus2);
   vMinus2.shiftRight(1);
@@ -130,9 +121,7 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
   v1.subtract(c0, c0Length);
   v1.subtract(c6, c6Length);
   v2.subtract(c0, c0Length);
-  work.clear();
-  work.add(c6, c6Length);
-  work.shiftLeft(6);
+  work.assignShifted(c6, c6Length, 6);
   v2.subtract(work);
   v2.shiftRight(2);
   v2.subtract(v1);  // 3 c4
@@ -142,9 +131,7 @@ void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std
   SignedDigits& c4 = v2;
 
   // H = (2^6 c(1/2) - 64 c0 - 16 c2 - 4 c4 - c6) / 2 in vHalf, the even part by Horner's rule.
-  work.clear();
-  work.add(c0, c0Length);
-  work.shiftLeft(2);
+  work.assignShifted(c0, c0Length, 2);
   work.add(c2);
   work.shiftLeft(2);
   work.add(c4);
