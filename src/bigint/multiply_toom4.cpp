@@ -6,7 +6,8 @@
 // operands makes five of 4k/3. The value at 1/2 is taken homogeneously, as 2^6 c(1/2) =
 // (8 a0 + 4 a1 + 2 a2 + a3)(8 b0 + 4 b1 + 2 b2 + b3), so every evaluation is an integer.
 //
-// The interpolation splits the values at +-1 and +-2 into their even and odd parts:
+// The interpolation is not the sequence of that paper but a plain elimination of this file's
+// own, which splits the values at +-1 and +-2 into their even and odd parts:
 //   E1 = (c(1) + c(-1)) / 2 = c0 + c2 + c4 + c6      O1 = (c(1) - c(-1)) / 2 = c1 + c3 + c5
 //   E2 = (c(2) + c(-2)) / 2 = c0 + 4c2 + 16c4 + 64c6  O2 = (c(2) - c(-2)) / 4 = c1 + 4c3 + 16c5
 // The even coefficients follow from E1 and E2 once c0 and c6 are taken off (one exact division
@@ -17,7 +18,8 @@
 // Every division and every right shift is exact (each quantity divided is a multiple of a
 // coefficient, so not negative); the values at -1 and -2 can be negative, so the intermediates
 // are two's complement values of one width (multiply_signed.h). The values at 0 and infinity
-// are formed in their final places in r and read from there.
+// are formed in their final places in r and read from there. A square (a == b) evaluates its
+// operand once and makes seven squares.
 
 #include <algorithm>
 #include <cstddef>
