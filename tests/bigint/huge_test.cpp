@@ -111,30 +111,6 @@ TEST(HugeProducts, AtTheTransformThresholdsInEveryShape) {
   }
 }
 
-TEST(HugeProducts, AtTheToomThresholdsInEveryShape) {
-  std::mt19937 gen(11);
-  const std::size_t t = thresholds::toom3;
-  for (std::size_t sum : {t - 1, t, t + 1}) {
-    for (Shape shape : allShapes) {
-      expectProduct(operand(sum - sum / 2, shape, gen), operand(sum / 2, Shape::random, gen));
-    }
-  }
-  // The shorter operand on either side of two thirds of the longer, where the three-way split
-  // stops taking the shape.
-  const std::size_t la = t;
-  const std::size_t k = (la + 2) / 3;
-  for (std::size_t lb : {2 * k, 2 * k + 1, 2 * k + 2}) {
-    expectProduct(operand(la, Shape::allOnes, gen), operand(lb, Shape::zeroRuns, gen));
-  }
-  const std::size_t s = thresholds::toom3Square;
-  for (std::size_t n : {s - 1, s, s + 1}) {
-    for (Shape shape : allShapes) {
-      const Digits a = operand(n, shape, gen);
-      expectProduct(a, a);
-    }
-  }
-}
-
 // An operand of n digits whose evaluations at -1 and -2 are negative in the four-way split:
 // its odd parts (digits [k, 2k) and [3k, n)) are all ones and its even parts zero, or the other
 // way round.
@@ -146,28 +122,36 @@ Digits alternatingParts(std::size_t n, bool oddHeavy) {
   return d;
 }
 
-TEST(HugeProducts, AtTheFourWayThresholdsInEveryShape) {
-  std::mt19937 gen(12);
-  const std::size_t t = thresholds::toom4;
-  for (std::size_t sum : {t - 1, t, t + 1}) {
-    for (Shape shape : allShapes) {
-      expectProduct(operand(sum - sum / 2, shape, gen), operand(sum / 2, Shape::random, gen));
+TEST(HugeProducts, AtTheToomThresholdsInEveryShape) {
+  // The three- and four-way splits: product sums and square lengths on either side of their
+  // switch sizes, and the shorter operand on either side of the share of the longer one (two
+  // thirds, three quarters) below which the split stops taking the shape.
+  struct Split {
+    std::size_t product, square, parts;
+  };
+  std::mt19937 gen(11);
+  for (const Split& split : {Split{thresholds::toom3, thresholds::toom3Square, 3},
+                             Split{thresholds::toom4, thresholds::toom4Square, 4}}) {
+    const std::size_t t = split.product;
+    for (std::size_t sum : {t - 1, t, t + 1}) {
+      for (Shape shape : allShapes) {
+        expectProduct(operand(sum - sum / 2, shape, gen), operand(sum / 2, Shape::random, gen));
+      }
     }
-  }
-  // The shorter operand on either side of three quarters of the longer, where the four-way
-  // split stops taking the shape.
-  const std::size_t la = t;
-  const std::size_t k = (la + 3) / 4;
-  for (std::size_t lb : {3 * k, 3 * k + 1, 3 * k + 2}) {
-    expectProduct(operand(la, Shape::allOnes, gen), operand(lb, Shape::zeroRuns, gen));
-  }
-  const std::size_t s = thresholds::toom4Square;
-  for (std::size_t n : {s - 1, s, s + 1}) {
-    for (Shape shape : allShapes) {
-      const Digits a = operand(n, shape, gen);
-      expectProduct(a, a);
+    const std::size_t la = t;
+    const std::size_t k = (la + split.parts - 1) / split.parts;
+    const std::size_t share = (split.parts - 1) * k;
+    for (std::size_t lb : {share, share + 1, share + 2}) {
+      expectProduct(operand(la, Shape::allOnes, gen), operand(lb, Shape::zeroRuns, gen));
     }
-    expectProduct(alternatingParts(n, true), alternatingParts(n, true));
+    const std::size_t s = split.square;
+    for (std::size_t n : {s - 1, s, s + 1}) {
+      for (Shape shape : allShapes) {
+        const Digits a = operand(n, shape, gen);
+        expectProduct(a, a);
+      }
+      expectProduct(alternatingParts(n, true), alternatingParts(n, true));
+    }
   }
 }
 
