@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "frontend/constant_pool.h"
 #include "frontend/operator.h"
 #include "frontend/source_map.h"
 #include "frontend/token.h"
@@ -37,7 +38,7 @@ class Variable;
 class Parser {
  public:
   Parser(std::string_view source, Program& program, SourceMap* map) noexcept
-      : source_(source), program_(program), map_(map), tokenizer_(source) {}
+      : source_(source), program_(program), map_(map), tokenizer_(source), constants_(program) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -71,6 +72,7 @@ class Parser {
   Program& program_;
   SourceMap* map_;  // null unless positions are wanted
   Tokenizer tokenizer_;
+  ConstantPool constants_;
   Token window_[3];
   std::unordered_map<std::string_view, Variable*> variableTable_;
   std::vector<const Expression*> operands_;

@@ -11,8 +11,8 @@ class Variable;
 class CallStatement final : public Statement {
  public:
   // The expression must outlive the statement.
-  CallStatement(const Int* label, const Expression& expression, Variable& variable) noexcept
-      : Statement(Kind::call, label), expression_(&expression), variable_(&variable) {}
+  CallStatement(bool labelled, const Expression& expression, Variable& variable) noexcept
+      : Statement(Kind::call, labelled), expression_(&expression), variable_(&variable) {}
 
   const Expression& expression() const noexcept { return *expression_; }
   Variable& variable() const noexcept { return *variable_; }

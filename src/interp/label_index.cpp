@@ -12,7 +12,10 @@ void LabelIndex::seal() {
   if (!std::is_sorted(labels_.begin(), labels_.end(), below)) {
     std::sort(labels_.begin(), labels_.end(), below);
   }
+  // Grown one label at a time while the program was read; exact from here on.
+  labels_.shrink_to_fit();
   small_.clear();
+  small_.reserve(labels_.size());
   smallFrom_ = 0;
   for (const Int& label : labels_) {
     if (!label.fitsLong()) {
@@ -21,6 +24,7 @@ void LabelIndex::seal() {
     }
     small_.push_back(label.toLong());
   }
+  small_.shrink_to_fit();
   table_.clear();
   if (small_.empty()) return;
   // At most 16 entries a label beyond a base of 64 Ki, so the table stays small beside the

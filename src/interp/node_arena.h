@@ -46,14 +46,44 @@ class NodeArena {
         nodes_.pop_back();
         throw;
       }
-      // A node can also say, once built, that it holds nothing to destroy.
-      if (!node->needsDestruction()) {
-        nodes_.pop_back();
-      } else {
-        nodes_.back() = {node, [](void* built) { static_cast<T*>(built)->~T(); }};
-      }
+      nodes_.pop_back();
+      list(*node);  // into the room made above
       return *node;
     }
+  }
+
+  // `first`, and then a T built from the arguments, in one piece: the T starts sizeof(P) bytes
+  // after the P, so that it can find the P from its own address. P is built first and
+  // destroyed after the T, as with two calls of make.
+  template <class P, class T, class... A>
+  T& makeAfter(P&& first, A&&... arguments) {
+    static_assert(alignof(P) <= alignof(std::max_align_t) && alignof(T) <= alignof(P) &&
+                  sizeof(P) % alignof(T) == 0);
+    // Room in the list first, so that what is constructed is always destroyed.
+    nodes_.push_back({nullptr, nullptr});
+    nodes_.push_back({nullptr, nullptr});
+    P* prefix;
+    T* node;
+    try {
+      auto* room = static_cast<std::byte*>(allocate(sizeof(P) + sizeof(T), alignof(P)));
+      prefix = new (room) P(std::forward<P>(first));
+      try {
+        node = new (room + sizeof(P)) T(std::forward<A>(arguments)...);
+      } catch (...) {
+        destroyIfNeeded(*prefix);
+        throw;
+      }
+    } catch (...) {
+      nodes_.pop_back();
+      nodes_.pop_back();
+      throw;
+    }
+    // Into the room made above; the T after the P, so that it is destroyed first.
+    nodes_.pop_back();
+    nodes_.pop_back();
+    list(*prefix);
+    list(*node);
+    return *node;
   }
 
   // A copy of the values, which must need no destruction, in the arena.
@@ -69,6 +99,21 @@ class NodeArena {
  private:
   // Large enough that chunks are few, small enough not to weigh on a one-line program.
   static constexpr std::size_t chunkBytes = 16384;
+
+  // Lists `node` for destruction when it holds something to destroy. Called only where the
+  // list has room, so it never allocates.
+  template <class T>
+  void list(T& node) noexcept {
+    if constexpr (!T::destroyedWithArena) {
+      if (node.needsDestruction()) {
+        nodes_.push_back({&node, [](void* built) { static_cast<T*>(built)->~T(); }});
+      }
+    }
+  }
+  template <class T>
+  static void destroyIfNeeded(T& node) noexcept {
+    if constexpr (!T::destroyedWithArena) node.~T();
+  }
 
   void* allocate(std::size_t size, std::size_t alignment) {
     if (size > chunkBytes / 4) {

@@ -28,29 +28,9 @@ void Program::append(Statement& statement) {
   statements_.push_back(&statement);
 }
 
-namespace {
-
-// A statement's label, held in the program's arena.
-struct KeptLabel {
-  static constexpr bool destroyedWithArena = false;
-  explicit KeptLabel(Int label) noexcept : value(std::move(label)) {}
-  // Two digits are held inline (see Int), and then destroying the label does nothing.
-  bool needsDestruction() const noexcept { return value.size() > 2; }
-  Int value;
-};
-
-}  // namespace
-
-const Int* Program::keep(std::optional<Int> label) {
-  if (!label) return nullptr;
-  return &arena_.make<KeptLabel>(std::move(*label)).value;
-}
-
 TellStatement& Program::addTell(std::optional<Int> label,
                                 std::span<const Expression* const> items) {
-  // The label first, so that the items are copied last, just before the statement takes them.
-  const Int* kept = keep(std::move(label));
-  TellStatement& tell = arena_.make<TellStatement>(kept, arena_.copy(items));
+  TellStatement& tell = build<TellStatement>(std::move(label), arena_.copy(items));
   append(tell);
   return tell;
 }
@@ -59,7 +39,7 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
   ComeFromStatement& comeFrom =
-      arena_.make<ComeFromStatement>(number, keep(std::move(label)), labelExpression);
+      build<ComeFromStatement>(std::move(label), number, labelExpression);
   append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every
@@ -73,6 +53,8 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
 
 void Program::seal() {
   labels_.seal();
+  statements_.shrink_to_fit();
+  comeFroms_.shrink_to_fit();
   sealed_ = true;
 }
 

@@ -76,7 +76,7 @@ class Program {
     if constexpr (std::is_same_v<S, TellStatement>) {
       return addTell(std::move(label), std::forward<A>(arguments)...);
     } else {
-      S& statement = arena_.make<S>(keep(std::move(label)), std::forward<A>(arguments)...);
+      S& statement = build<S>(std::move(label), std::forward<A>(arguments)...);
       append(statement);
       return statement;
     }
@@ -88,7 +88,8 @@ class Program {
   // caller keeps the table from names to variables.
   Variable& addVariable(std::string name);
   // Sorts the labels; once, after the last statement. The statements are compiled into the
-  // program's instructions when it first runs.
+  // program's instructions when it first runs. What was built with room to grow is trimmed to
+  // its size here, before the instructions join it.
   void seal();
   // Builds an expression node owned by the program (variables come from addVariable). Nodes
   // refer to each other through plain pointers and are released one by one with the program,
@@ -100,8 +101,13 @@ class Program {
   }
 
  private:
-  // The label in the arena, for a statement to point to; null when there is none.
-  const Int* keep(std::optional<Int> label);
+  // A statement of class S in the arena, after its label when it has one (see StatementLabel).
+  template <class S, class... A>
+  S& build(std::optional<Int> label, A&&... arguments) {
+    if (!label) return arena_.make<S>(false, std::forward<A>(arguments)...);
+    return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), true,
+                                               std::forward<A>(arguments)...);
+  }
   void append(Statement& statement);
   TellStatement& addTell(std::optional<Int> label, std::span<const Expression* const> items);
   // Builds code_ and what goes with it, for a run with or without an observer.
