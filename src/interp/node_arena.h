@@ -86,6 +86,16 @@ class NodeArena {
     return *node;
   }
 
+  // A pointer cell right after the piece allocated last, in the same chunk: every piece leaves
+  // room for two cells behind it, so that the node built in it can take one for each of its
+  // links (see NodeLink).
+  void* cell() noexcept {
+    std::size_t offset = (used_ + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    void* at = static_cast<std::byte*>(chunks_.back()) + offset;
+    used_ = offset + sizeof(void*);
+    return at;
+  }
+
   // A copy of the values, which must need no destruction, in the arena.
   template <class T>
   std::span<const T> copy(std::span<const T> values) {
@@ -99,6 +109,8 @@ class NodeArena {
  private:
   // Large enough that chunks are few, small enough not to weigh on a one-line program.
   static constexpr std::size_t chunkBytes = 16384;
+  // What the cells of a node's two links can take after it, alignment included (see cell).
+  static constexpr std::size_t cellRoom = 2 * sizeof(void*) + alignof(void*);
 
   // Lists `node` for destruction when it holds something to destroy. Called only where the
   // list has room, so it never allocates.
@@ -115,10 +127,16 @@ class NodeArena {
     if constexpr (!T::destroyedWithArena) node.~T();
   }
 
+  // Room for one more chunk in the list, so that adding it cannot fail once it is allocated;
+  // grown by doubling (an exact reserve each time copied the list for every chunk).
+  void roomForChunk() {
+    if (chunks_.size() == chunks_.capacity()) chunks_.reserve(2 * chunks_.size() + 8);
+  }
+
   void* allocate(std::size_t size, std::size_t alignment) {
     if (size > chunkBytes / 4) {
       // A large piece gets a chunk of its own, before the current one, which stays in use.
-      chunks_.reserve(chunks_.size() + 1);
+      roomForChunk();
       void* piece = ::operator new(size);
       if (chunks_.empty()) {
         chunks_.push_back(piece);
@@ -129,8 +147,8 @@ class NodeArena {
       return piece;
     }
     std::size_t offset = (used_ + alignment - 1) & ~(alignment - 1);
-    if (chunks_.empty() || offset + size > chunkBytes) {
-      chunks_.reserve(chunks_.size() + 1);
+    if (chunks_.empty() || offset + size + cellRoom > chunkBytes) {
+      roomForChunk();
       chunks_.push_back(::operator new(chunkBytes));
       offset = 0;
     }

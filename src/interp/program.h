@@ -97,16 +97,27 @@ class Program {
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
-    return arena_.make<T>(std::forward<A>(arguments)...);
+    if constexpr (std::is_constructible_v<T, NodeArena&, A&&...>) {
+      return arena_.make<T>(arena_, std::forward<A>(arguments)...);  // a node with links
+    } else {
+      return arena_.make<T>(std::forward<A>(arguments)...);
+    }
   }
 
  private:
   // A statement of class S in the arena, after its label when it has one (see StatementLabel).
+  // A statement with links is given the arena first (see ArithmeticExpression).
   template <class S, class... A>
   S& build(std::optional<Int> label, A&&... arguments) {
-    if (!label) return arena_.make<S>(false, std::forward<A>(arguments)...);
-    return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), true,
-                                               std::forward<A>(arguments)...);
+    if constexpr (std::is_constructible_v<S, NodeArena&, bool, A&&...>) {
+      if (!label) return arena_.make<S>(arena_, false, std::forward<A>(arguments)...);
+      return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), arena_, true,
+                                                 std::forward<A>(arguments)...);
+    } else {
+      if (!label) return arena_.make<S>(false, std::forward<A>(arguments)...);
+      return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), true,
+                                                 std::forward<A>(arguments)...);
+    }
   }
   void append(Statement& statement);
   TellStatement& addTell(std::optional<Int> label, std::span<const Expression* const> items);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/parse_program.h"
+#include "interp/arithmetic_expression.h"
 #include "interp/number_expression.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
@@ -74,11 +75,28 @@ TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
     EXPECT_EQ(static_cast<const NumberExpression&>(*tell.items()[i]).value().toString(),
               expected[i]);
   }
-  // Each occurrence of a constant is its own node.
-  const auto twice = parseProgram("TELL NEXT NEXT");
-  const auto& items = static_cast<const TellStatement&>(*twice->statements().at(0)).items();
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_NE(items[0], items[1]);
+}
+
+TEST(ExpressionParserTest, ConstantsOfOneValueShareANode) {
+  // However it is spelt, a value of 64 bits has one node; other values and values beyond 64
+  // bits have their own.
+  const auto program = parseProgram(
+      "TELL 9223372036854775807 9223372036854775807 NEXT 10 11 65 \"A\"\n"
+      "TELL 18446744073709551616 18446744073709551616 10 + 10");
+  const auto& first = static_cast<const TellStatement&>(*program->statements().at(0)).items();
+  const auto& second = static_cast<const TellStatement&>(*program->statements().at(1)).items();
+  ASSERT_EQ(first.size(), 7u);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(first[0], first[1]);
+  EXPECT_EQ(first[2], first[3]);
+  EXPECT_NE(first[3], first[4]);
+  EXPECT_EQ(first[5], first[6]);
+  EXPECT_NE(second[0], second[1]);
+  EXPECT_EQ(second[0]->toString(), "18446744073709551616");
+  const auto& sum = static_cast<const ArithmeticExpression&>(*second[2]);
+  EXPECT_EQ(&sum.left(), first[2]);
+  EXPECT_EQ(&sum.right(), first[2]);
+  EXPECT_EQ(sum.evaluate().toString(), "20");
 }
 
 TEST(ExpressionParserTest, EvaluatesAsParsed) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,32 @@ TEST(Statement, StatementsFollowInTheOrderAddedWithTheirLabels) {
   EXPECT_FALSE(first.label());
   EXPECT_EQ(b.program().statements().size(), 3u);
   EXPECT_EQ(b.program().comeFroms().front(), &third);
+}
+
+
+TEST(NodeLinks, ReachTargetsFarFromTheArena) {
+  // A variable on the stack lies terabytes away from the heap that holds the program's nodes,
+  // beyond what a link's distance can hold, so links to it go through cells beside the nodes.
+  Variable far("far");
+  Program program;
+  const auto& fortyOne = program.make<NumberExpression>(Int(41));
+  const auto& one = program.make<NumberExpression>(Int(1));
+  const auto& sum = program.make<ArithmeticExpression>(far, BinaryOperation::add, one);
+  const auto& sign = program.make<SgnExpression>(far);
+  const auto distance = reinterpret_cast<std::uintptr_t>(&far) - reinterpret_cast<std::uintptr_t>(&sum);
+  ASSERT_GT(std::min(distance, 0 - distance), std::uintptr_t{1} << 33) << "not far enough to test";
+  program.addStatement<CallStatement>(std::nullopt, fortyOne, far);
+  const auto& call = program.addStatement<CallStatement>(Int(5), sum, far);
+  program.addStatement<TellStatement>(std::nullopt, std::vector<const Expression*>{&far, &sign});
+  EXPECT_EQ(&sum.left(), &far);
+  EXPECT_EQ(&sum.right(), &one);
+  EXPECT_EQ(&sign.operand(), &far);
+  EXPECT_EQ(&call.variable(), &far);
+  EXPECT_EQ(&call.expression(), &sum);
+  EXPECT_EQ(call.toString(), "5 CALL (far + 1) far");
+  MemoryIo io;
+  program.run(io);
+  EXPECT_EQ(io.output, "*\x01");
 }
 
 }  // namespace
