@@ -79,9 +79,9 @@ class Parser {
   std::vector<Operator> operators_;
   // The items of the TELL being parsed (the program keeps its own copy).
   std::vector<const Expression*> tellItems_;
-  // Duplicate labels are found once, when the parse ends (or fails): the program holds every
-  // label in source order, so only where each stands is kept here, and the label of the
-  // statement being parsed, which the program does not have yet.
+  // Duplicate labels are found once, when the parse ends (or fails): the program's statements
+  // hold every label in source order, so only where each stands is kept here, and the label of
+  // the statement being parsed, which the program does not have yet.
   std::vector<std::size_t> labelOffsets_;
   std::optional<Int> pendingLabel_;
   // Throws the duplicate label failure if any label so far repeats an earlier one: that failure

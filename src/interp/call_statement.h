@@ -13,7 +13,9 @@ class CallStatement final : public Statement {
  public:
   // The expression must outlive the statement. Built in `arena` (see ArithmeticExpression).
   CallStatement(NodeArena& arena, bool labelled, const Expression& expression, Variable& variable)
-      : Statement(Kind::call, labelled), expression_(expression, arena), variable_(variable, arena) {}
+      : Statement(Kind::call, labelled),
+        expression_(expression, arena),
+        variable_(variable, arena) {}
 
   const Expression& expression() const noexcept { return expression_.get(); }
   Variable& variable() const noexcept { return variable_.get(); }

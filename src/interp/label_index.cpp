@@ -6,11 +6,35 @@
 
 namespace tarn {
 
+std::uint64_t LabelIndex::hash(const Int& label) noexcept {
+  // Fibonacci hashing of the digits: the high bits of each product mix every bit below them.
+  std::uint64_t mixed = label.size();
+  for (std::uint32_t i = 0; i < label.size(); ++i) {
+    mixed = (mixed ^ label.digitAt(i)) * 0x9E3779B97F4A7C15u;
+    mixed ^= mixed >> 29;
+  }
+  return mixed;
+}
+
 void LabelIndex::seal() {
-  // Most programs number their labels in ascending order already.
-  const auto below = [](const Int& a, const Int& b) { return a.compare(b) < 0; };
-  if (!std::is_sorted(labels_.begin(), labels_.end(), below)) {
-    std::sort(labels_.begin(), labels_.end(), below);
+  // Most programs number their labels in ascending order, with a few runs out of order (a
+  // block of subroutines at the end, say): the ascending runs are merged pairwise, so labels
+  // in r runs cost n log r instead of a sort's n log n.
+  std::vector<std::size_t> runs{0};
+  for (std::size_t i = 1; i < labels_.size(); ++i) {
+    if (!below(labels_[i - 1], labels_[i])) runs.push_back(i);
+  }
+  runs.push_back(labels_.size());
+  while (runs.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    for (std::size_t r = 2; r < runs.size(); r += 2) {
+      std::inplace_merge(labels_.begin() + static_cast<std::ptrdiff_t>(runs[r - 2]),
+                         labels_.begin() + static_cast<std::ptrdiff_t>(runs[r - 1]),
+                         labels_.begin() + static_cast<std::ptrdiff_t>(runs[r]), below);
+      merged.push_back(runs[r]);
+    }
+    if (runs.size() % 2 == 0) merged.push_back(runs.back());  // an odd run waits a round
+    runs.swap(merged);
   }
   // Grown one label at a time while the program was read; exact from here on.
   labels_.shrink_to_fit();
@@ -39,6 +63,15 @@ void LabelIndex::seal() {
     auto offset = static_cast<std::uint64_t>(small_[i]) - static_cast<std::uint64_t>(tableFrom_);
     table_[static_cast<std::size_t>(offset)] = smallFrom_ + static_cast<std::int32_t>(i);
   }
+  // With the table, the small labels are not searched again.
+  std::vector<std::int64_t>().swap(small_);
+}
+
+bool LabelIndex::repeats() const noexcept {
+  for (std::size_t i = 1; i < labels_.size(); ++i) {
+    if (!below(labels_[i - 1], labels_[i])) return true;
+  }
+  return false;
 }
 
 std::int32_t LabelIndex::searchSmall(std::int64_t value) const noexcept {
@@ -49,8 +82,7 @@ std::int32_t LabelIndex::searchSmall(std::int64_t value) const noexcept {
 
 std::int32_t LabelIndex::find(const Int& value) const noexcept {
   if (value.fitsLong()) return findSmall(value.toLong());
-  auto found = std::lower_bound(labels_.begin(), labels_.end(), value,
-                                [](const Int& a, const Int& b) { return a.compare(b) < 0; });
+  auto found = std::lower_bound(labels_.begin(), labels_.end(), value, below);
   if (found == labels_.end() || !found->equals(value)) return none;
   return static_cast<std::int32_t>(found - labels_.begin());
 }

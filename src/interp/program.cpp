@@ -38,8 +38,7 @@ TellStatement& Program::addTell(std::optional<Int> label,
 ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
-  ComeFromStatement& comeFrom =
-      build<ComeFromStatement>(std::move(label), number, labelExpression);
+  ComeFromStatement& comeFrom = build<ComeFromStatement>(std::move(label), number, labelExpression);
   append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every

@@ -64,11 +64,13 @@ class Program {
   const std::vector<ComeFromStatement*>& comeFroms() const noexcept { return comeFroms_; }
   // The label of every labelled statement; ascending once seal() has run.
   const std::vector<Int>& labels() const noexcept { return labels_.labels(); }
+  // Whether two statements have the same label; only once seal() has run.
+  bool labelsRepeat() const noexcept { return labels_.repeats(); }
 
   // ---- building ------------------------------------------------------------------------------
   // Builds a statement owned by the program from its label and the arguments of its class's
   // constructor after the label, and appends it to statements(); its label, if it has one,
-  // joins labels(). Labels must be distinct (the front end rejects duplicates). A
+  // joins labels(). Labels must be distinct (the front end rejects duplicates, see labelsRepeat). A
   // TellStatement's items are copied into the program.
   template <class S, class... A>
   S& addStatement(std::optional<Int> label, A&&... arguments) {

@@ -170,7 +170,6 @@ TEST(Statement, StatementsFollowInTheOrderAddedWithTheirLabels) {
   EXPECT_EQ(b.program().comeFroms().front(), &third);
 }
 
-
 TEST(NodeLinks, ReachTargetsFarFromTheArena) {
   // A variable on the stack lies terabytes away from the heap that holds the program's nodes,
   // beyond what a link's distance can hold, so links to it go through cells beside the nodes.
@@ -180,7 +179,8 @@ TEST(NodeLinks, ReachTargetsFarFromTheArena) {
   const auto& one = program.make<NumberExpression>(Int(1));
   const auto& sum = program.make<ArithmeticExpression>(far, BinaryOperation::add, one);
   const auto& sign = program.make<SgnExpression>(far);
-  const auto distance = reinterpret_cast<std::uintptr_t>(&far) - reinterpret_cast<std::uintptr_t>(&sum);
+  const auto distance =
+      reinterpret_cast<std::uintptr_t>(&far) - reinterpret_cast<std::uintptr_t>(&sum);
   ASSERT_GT(std::min(distance, 0 - distance), std::uintptr_t{1} << 33) << "not far enough to test";
   program.addStatement<CallStatement>(std::nullopt, fortyOne, far);
   const auto& call = program.addStatement<CallStatement>(Int(5), sum, far);
