@@ -96,6 +96,10 @@ class NodeArena {
     return at;
   }
 
+  // The start of the chunk that holds the piece allocated last, when it was not a large one
+  // (large pieces are those over a quarter of a chunk).
+  const void* lastChunk() const noexcept { return chunks_.back(); }
+
   // A copy of the values, which must need no destruction, in the arena.
   template <class T>
   std::span<const T> copy(std::span<const T> values) {

@@ -25,7 +25,8 @@ Variable& Program::addVariable(std::string name) {
 
 void Program::append(Statement& statement) {
   if (const Int* label = statement.label()) labels_.add(*label);
-  statements_.push_back(&statement);
+  // Built last, so it lies in the arena's last chunk.
+  statements_.add(statement, arena_.lastChunk());
 }
 
 TellStatement& Program::addTell(std::optional<Int> label,
@@ -52,7 +53,7 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
 
 void Program::seal() {
   labels_.seal();
-  statements_.shrink_to_fit();
+  statements_.shrinkToFit();
   comeFroms_.shrink_to_fit();
   sealed_ = true;
 }

@@ -37,6 +37,7 @@
 #include "interp/node_arena.h"
 #include "interp/run_observer.h"
 #include "interp/statement.h"
+#include "interp/statement_list.h"
 #include "interp/variable.h"
 
 namespace tarn {
@@ -57,7 +58,7 @@ class Program {
 
   // ---- contents ------------------------------------------------------------------------------
   // Every statement, in source order.
-  const std::vector<Statement*>& statements() const noexcept { return statements_; }
+  const StatementList& statements() const noexcept { return statements_; }
   // One variable per name, in order of first mention.
   const std::vector<std::unique_ptr<Variable>>& variables() const noexcept { return variables_; }
   // Every COME FROM statement, in source order (ComeFromStatement::number is the position).
@@ -111,6 +112,8 @@ class Program {
   // A statement with links is given the arena first (see ArithmeticExpression).
   template <class S, class... A>
   S& build(std::optional<Int> label, A&&... arguments) {
+    // Small enough never to be a large piece of the arena, which statements() relies on.
+    static_assert(sizeof(StatementLabel) + sizeof(S) <= 256);
     if constexpr (std::is_constructible_v<S, NodeArena&, bool, A&&...>) {
       if (!label) return arena_.make<S>(arena_, false, std::forward<A>(arguments)...);
       return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), arena_, true,
@@ -130,7 +133,7 @@ class Program {
 
   // Statements, expression nodes and the item arrays of TELLs.
   NodeArena arena_;
-  std::vector<Statement*> statements_;
+  StatementList statements_;
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;

@@ -162,7 +162,8 @@ TEST(Statement, StatementsFollowInTheOrderAddedWithTheirLabels) {
   Statement& second = b.tell(5, {&b.num(1)});
   Statement& third = b.comeFrom({}, b.num(5));
   const std::vector<Statement*> expected{&first, &second, &third};
-  EXPECT_EQ(b.program().statements(), expected);
+  const StatementList& statements = b.program().statements();
+  EXPECT_EQ(std::vector<Statement*>(statements.begin(), statements.end()), expected);
   ASSERT_TRUE(second.label());
   EXPECT_TRUE(second.label()->equals(Int(5)));
   EXPECT_FALSE(first.label());
