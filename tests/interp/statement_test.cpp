@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,28 @@ TEST(NodeLinks, ReachTargetsFarFromTheArena) {
   MemoryIo io;
   program.run(io);
   EXPECT_EQ(io.output, "*\x01");
+}
+
+TEST(Statement, ListedInOrderAcrossTheArenasChunks) {
+  // Enough statements, with expressions between them, to fill many of the arena's chunks.
+  ProgramBuilder b;
+  std::vector<Statement*> expected;
+  for (std::int32_t i = 0; i < 4000; ++i) {
+    const Label label = i % 3 == 0 ? Label(i) : std::nullopt;
+    if (i % 4 == 0) {
+      expected.push_back(&b.note(label));
+    } else {
+      expected.push_back(&b.call(label, b.op(b.var("x"), "+", b.num(i)), "x"));
+    }
+  }
+  const StatementList& statements = b.program().statements();
+  ASSERT_EQ(statements.size(), expected.size());
+  EXPECT_EQ(std::vector<Statement*>(statements.begin(), statements.end()), expected);
+  for (std::size_t i = 0; i < expected.size(); i += 7) EXPECT_EQ(statements[i], expected[i]) << i;
+  EXPECT_EQ(statements.at(3999), expected.back());
+  EXPECT_EQ(statements.back(), expected.back());
+  EXPECT_THROW(statements.at(4000), std::out_of_range);
+  EXPECT_EQ(expected[3]->toString(), "3 CALL (x + 3) x");
 }
 
 }  // namespace
