@@ -29,9 +29,9 @@ void Program::append(Statement& statement) {
   statements_.add(statement, arena_.lastChunk());
 }
 
-TellStatement& Program::addTell(std::optional<Int> label,
+TellStatement& Program::addTell(std::optional<Int>& label,
                                 std::span<const Expression* const> items) {
-  TellStatement& tell = build<TellStatement>(std::move(label), arena_.copy(items));
+  TellStatement& tell = build<TellStatement>(label, arena_.copy(items));
   append(tell);
   return tell;
 }
@@ -39,7 +39,7 @@ TellStatement& Program::addTell(std::optional<Int> label,
 ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
-  ComeFromStatement& comeFrom = build<ComeFromStatement>(std::move(label), number, labelExpression);
+  ComeFromStatement& comeFrom = build<ComeFromStatement>(label, number, labelExpression);
   append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every

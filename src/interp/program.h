@@ -77,9 +77,9 @@ class Program {
   S& addStatement(std::optional<Int> label, A&&... arguments) {
     static_assert(std::is_base_of_v<Statement, S> && !std::is_same_v<S, ComeFromStatement>);
     if constexpr (std::is_same_v<S, TellStatement>) {
-      return addTell(std::move(label), std::forward<A>(arguments)...);
+      return addTell(label, std::forward<A>(arguments)...);
     } else {
-      S& statement = build<S>(std::move(label), std::forward<A>(arguments)...);
+      S& statement = build<S>(label, std::forward<A>(arguments)...);
       append(statement);
       return statement;
     }
@@ -111,7 +111,7 @@ class Program {
   // A statement of class S in the arena, after its label when it has one (see StatementLabel).
   // A statement with links is given the arena first (see ArithmeticExpression).
   template <class S, class... A>
-  S& build(std::optional<Int> label, A&&... arguments) {
+  S& build(std::optional<Int>& label, A&&... arguments) {
     // Small enough never to be a large piece of the arena, which statements() relies on.
     static_assert(sizeof(StatementLabel) + sizeof(S) <= 256);
     if constexpr (std::is_constructible_v<S, NodeArena&, bool, A&&...>) {
@@ -125,7 +125,7 @@ class Program {
     }
   }
   void append(Statement& statement);
-  TellStatement& addTell(std::optional<Int> label, std::span<const Expression* const> items);
+  TellStatement& addTell(std::optional<Int>& label, std::span<const Expression* const> items);
   // Builds code_ and what goes with it, for a run with or without an observer.
   void compile(bool observed);
   // The statement whose instructions hold instruction `at`.
