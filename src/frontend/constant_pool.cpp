@@ -1,5 +1,6 @@
 #include "frontend/constant_pool.h"
 
+#include <bit>
 #include <utility>
 
 #include "interp/number_expression.h"
@@ -9,31 +10,29 @@ namespace tarn {
 
 const NumberExpression& ConstantPool::node(Int value) {
   if (!value.fitsLong()) return program_.make<NumberExpression>(std::move(value));
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  const std::size_t at = find(value.toLong());
-  if (slots_[at] == nullptr) {
-    slots_[at] = &program_.make<NumberExpression>(std::move(value));
-    ++used_;
+  if (slots_.size() < mostSlots && built_ >= slots_.size()) grow();
+  const std::int64_t small = value.toLong();
+  Slot& slot = slots_[slotOf(small)];
+  if (slot.node == nullptr || slot.value != small) {
+    slot = {small, &program_.make<NumberExpression>(std::move(value))};
+    ++built_;
   }
-  return *slots_[at];
+  return *slot.node;
 }
 
-std::size_t ConstantPool::find(std::int64_t value) const noexcept {
-  // Fibonacci hashing: the high bits of the product mix every bit of the value, so that runs
-  // of consecutive constants spread over the table.
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at =
-      static_cast<std::size_t>((static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15u) >> 32) &
-      mask;
-  while (slots_[at] != nullptr && slots_[at]->value().toLong() != value) at = (at + 1) & mask;
-  return at;
+std::size_t ConstantPool::slotOf(std::int64_t value) const noexcept {
+  // Fibonacci hashing: the top bits of the product depend on every bit of the value, so runs
+  // of consecutive constants spread over the slots.
+  const int bits = std::countr_zero(slots_.size());
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15u) >>
+                                  (64 - bits));
 }
 
 void ConstantPool::grow() {
-  std::vector<const NumberExpression*> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
+  std::vector<Slot> old(slots_.empty() ? firstSlots : 2 * slots_.size(), Slot{0, nullptr});
   old.swap(slots_);
-  for (const NumberExpression* node : old) {
-    if (node != nullptr) slots_[find(node->value().toLong())] = node;
+  for (const Slot& slot : old) {
+    if (slot.node != nullptr) slots_[slotOf(slot.value)] = slot;
   }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
-// The number nodes of a program's constants while it is read: one node for each value of 64
-// bits, shared by every place that writes it. Programs write the same few constants again and
-// again (0, 1, 10, 256, a modulus), and nodes never change once built, so sharing them cannot be
-// seen; in a large generated program the nodes of constants were a sixth of its memory. Values
-// beyond 64 bits get a node each.
+// The number nodes of a program's constants while it is read, shared between the places that
+// write the same value. Programs write the same few constants again and again (0, 1, 10, 256, a
+// modulus), and nodes never change once built, so sharing them cannot be seen; in a large
+// generated program the nodes of constants were a sixth of its memory.
 //
-// The pool is an open-addressing table of the nodes themselves, at most half full, so it costs
-// at most 16 bytes a distinct value while the program is read (and up to 24 as it grows), and
-// nothing once the parser is done.
+// The pool is a cache rather than a table of every constant: each value of 64 bits has one slot,
+// which holds the node last built for a value of that slot. So its memory and the time of a
+// lookup stay bounded however many distinct constants a program has (a table of them all, each
+// probe reading a node, doubled the time of reading a program whose constants were all
+// different), and a value whose slot another value took gets a node of its own, as every value
+// beyond 64 bits does.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,17 +27,25 @@ class ConstantPool {
  public:
   explicit ConstantPool(Program& program) noexcept : program_(program) {}
 
-  // The node of the constant `value`, built in the program on first use.
+  // A node of the constant `value`: the one built before for it when its slot still holds it,
+  // otherwise one built now in the program.
   const NumberExpression& node(Int value);
 
  private:
-  // The slot of `value` in slots_: the one holding its node, or the empty one where it goes.
-  std::size_t find(std::int64_t value) const noexcept;
+  struct Slot {
+    std::int64_t value;
+    const NumberExpression* node;  // null for an empty slot
+  };
+  // Slots grow with the number of nodes built, from a few for a small program to a bound.
+  static constexpr std::size_t firstSlots = 64;
+  static constexpr std::size_t mostSlots = 8192;
+
+  std::size_t slotOf(std::int64_t value) const noexcept;
   void grow();
 
   Program& program_;
-  std::vector<const NumberExpression*> slots_;  // a power of two in size, or empty
-  std::size_t used_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t built_ = 0;
 };
 
 }  // namespace tarn

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/parse_program.h"
 #include "interp/arithmetic_expression.h"
@@ -78,8 +79,8 @@ TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
 }
 
 TEST(ExpressionParserTest, ConstantsOfOneValueShareANode) {
-  // However it is spelt, a value of 64 bits has one node; other values and values beyond 64
-  // bits have their own.
+  // However it is spelt, a value of 64 bits written again shortly after shares the node;
+  // other values and values beyond 64 bits have their own.
   const auto program = parseProgram(
       "TELL 9223372036854775807 9223372036854775807 NEXT 10 11 65 \"A\"\n"
       "TELL 18446744073709551616 18446744073709551616 10 + 10");
@@ -94,9 +95,29 @@ TEST(ExpressionParserTest, ConstantsOfOneValueShareANode) {
   EXPECT_NE(second[0], second[1]);
   EXPECT_EQ(second[0]->toString(), "18446744073709551616");
   const auto& sum = static_cast<const ArithmeticExpression&>(*second[2]);
-  EXPECT_EQ(&sum.left(), first[2]);
-  EXPECT_EQ(&sum.right(), first[2]);
+  EXPECT_EQ(&sum.left(), &sum.right());
   EXPECT_EQ(sum.evaluate().toString(), "20");
+}
+
+TEST(ExpressionParserTest, ManyConstantsKeepTheirValues) {
+  // More distinct constants than the pool keeps, each written twice, far apart and close by.
+  std::string source = "TELL";
+  std::vector<std::int64_t> expected;
+  for (const std::int64_t step : {1, -1}) {
+    for (std::int64_t i = 0; i < 20000; ++i) {
+      const std::int64_t value = step > 0 ? i * 7919 : 20000 - i;
+      source += " " + std::to_string(value) + " " + std::to_string(value);
+      expected.insert(expected.end(), {value, value});
+    }
+  }
+  source += " NEXT";
+  expected.push_back(10);
+  const auto program = parseProgram(source);
+  const auto& items = static_cast<const TellStatement&>(*program->statements().at(0)).items();
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(static_cast<const NumberExpression&>(*items[i]).value().toLong(), expected[i]) << i;
+  }
 }
 
 TEST(ExpressionParserTest, EvaluatesAsParsed) {
