@@ -95,8 +95,9 @@ class Program {
   // its size here, before the instructions join it.
   void seal();
   // Builds an expression node owned by the program (variables come from addVariable). Nodes
-  // refer to each other through plain pointers and are released one by one with the program,
-  // so a tree of any depth is destroyed without recursion.
+  // refer to each other through links that own nothing (NodeLink) and are released with the
+  // program's arena, so a tree of any depth is destroyed without recursion. A node with links
+  // is given the arena as its first argument, for the cells of links to far targets.
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
