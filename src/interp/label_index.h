@@ -12,6 +12,7 @@
 // on labels too sparse for the table (a binary search), however many COME FROMs share a label.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bigint/int.h"
@@ -34,14 +35,17 @@ class LabelIndex {
   static std::uint64_t hash(const Int& label) noexcept;
 
   // ---- the labels ------------------------------------------------------------------------------
-  // Labels must be distinct (the front end rejects duplicates); add them all, then seal().
-  void add(Int label) { labels_.push_back(std::move(label)); }
-  // Sorts the labels and builds the table of the small ones; once, after the last add().
-  void seal();
+  // Labels must be distinct (the front end rejects duplicates); add them all, then seal(). The
+  // label added stays where it is until seal() (which moves it).
+  const Int& add(Int label);
+  // Moves the labels into labels() in ascending order and builds the table of the small ones;
+  // once, after the last add(). Returns, for each label in the order added, its number; empty
+  // when they were added in ascending order, so that each one's number is its position.
+  std::vector<std::uint32_t> seal();
   // Whether a label was added twice; once sealed, for the front end to reject such a program
   // (the index is then not to be used).
   bool repeats() const noexcept;
-  // Every label, ascending once sealed.
+  // Every label, ascending; empty until sealed.
   const std::vector<Int>& labels() const noexcept { return labels_; }
   // The number of the label with that value, or none.
   std::int32_t find(const Int& value) const noexcept;
@@ -90,6 +94,12 @@ class LabelIndex {
   std::int32_t searchSmall(std::int64_t value) const noexcept;
   void moveName(std::uint32_t comeFrom, std::int32_t label) noexcept;
 
+  // The labels in the order added, until sealed; then in labels_, ascending. In pieces of
+  // 16, 32, 64, ... labels, so that adding one never moves the others, and the large pieces,
+  // which the system takes back when freed, hold most of them.
+  Int& added(std::size_t i) noexcept;
+  std::vector<std::unique_ptr<Int[]>> added_;
+  std::size_t addedCount_ = 0;
   std::vector<Int> labels_;
   // The labels that fit in 64 bits, ascending: a run of labels_ from number smallFrom_; only
   // kept when there is no table (below).

@@ -24,7 +24,6 @@ Variable& Program::addVariable(std::string name) {
 }
 
 void Program::append(Statement& statement) {
-  if (const Int* label = statement.label()) labels_.add(*label);
   // Built last, so it lies in the arena's last chunk.
   statements_.add(statement, arena_.lastChunk());
 }
@@ -52,7 +51,15 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
 }
 
 void Program::seal() {
-  labels_.seal();
+  // Sorting moves the labels; each labelled statement is pointed at its label's new place.
+  const std::vector<std::uint32_t> numbers = labels_.seal();
+  std::size_t added = 0;
+  for (Statement* statement : statements_) {
+    if (statement->label() == nullptr) continue;
+    const std::size_t number = numbers.empty() ? added : numbers[added];
+    labelBefore(*statement).value = &labels_.labels()[number];
+    ++added;
+  }
   statements_.shrinkToFit();
   comeFroms_.shrink_to_fit();
   sealed_ = true;

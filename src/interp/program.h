@@ -109,7 +109,8 @@ class Program {
   }
 
  private:
-  // A statement of class S in the arena, after its label when it has one (see StatementLabel).
+  // A statement of class S in the arena, after the place of its label when it has one (see
+  // StatementLabel); the label joins the label index.
   // A statement with links is given the arena first (see ArithmeticExpression).
   template <class S, class... A>
   S& build(std::optional<Int>& label, A&&... arguments) {
@@ -117,12 +118,12 @@ class Program {
     static_assert(sizeof(StatementLabel) + sizeof(S) <= 256);
     if constexpr (std::is_constructible_v<S, NodeArena&, bool, A&&...>) {
       if (!label) return arena_.make<S>(arena_, false, std::forward<A>(arguments)...);
-      return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), arena_, true,
-                                                 std::forward<A>(arguments)...);
+      return arena_.makeAfter<StatementLabel, S>(StatementLabel{&labels_.add(std::move(*label))},
+                                                 arena_, true, std::forward<A>(arguments)...);
     } else {
       if (!label) return arena_.make<S>(false, std::forward<A>(arguments)...);
-      return arena_.makeAfter<StatementLabel, S>(StatementLabel(std::move(*label)), true,
-                                                 std::forward<A>(arguments)...);
+      return arena_.makeAfter<StatementLabel, S>(StatementLabel{&labels_.add(std::move(*label))},
+                                                 true, std::forward<A>(arguments)...);
     }
   }
   void append(Statement& statement);

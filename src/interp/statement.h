@@ -12,15 +12,13 @@ namespace tarn {
 
 class Variable;
 
-// A statement's label, which the program places in its arena right before the statement that
-// has it (see NodeArena::makeAfter), so that a statement finds its label from its own address
-// and one without a label spends nothing on it.
+// Where a statement's label is: the program places it in its arena right before the statement
+// that has it (see NodeArena::makeAfter), so that a statement finds its label from its own
+// address and one without a label spends nothing on it. The label itself is the program's
+// label index's (see Program::seal).
 struct StatementLabel {
-  static constexpr bool destroyedWithArena = false;
-  explicit StatementLabel(Int label) noexcept : value(std::move(label)) {}
-  // Two digits are held inline (see Int), and then destroying the label does nothing.
-  bool needsDestruction() const noexcept { return value.size() > 2; }
-  Int value;
+  static constexpr bool destroyedWithArena = true;
+  const Int* value;
 };
 
 // A statement: an optional label and its text form. What a statement does when performed is the
@@ -47,8 +45,8 @@ class Statement {
   const Int* label() const noexcept {
     if (!labelled_) return nullptr;
     const auto* self = reinterpret_cast<const std::byte*>(this);
-    return &std::launder(reinterpret_cast<const StatementLabel*>(self - sizeof(StatementLabel)))
-                ->value;
+    return std::launder(reinterpret_cast<const StatementLabel*>(self - sizeof(StatementLabel)))
+        ->value;
   }
   // The variable a CALL or ASK assigns; null for the other statements.
   const Variable* assignedVariable() const noexcept;
@@ -67,5 +65,12 @@ class Statement {
   Kind kind_;
   bool labelled_;
 };
+
+// The place of a labelled statement's label, for the program to point it at the label's new
+// place when it sorts its labels.
+inline StatementLabel& labelBefore(Statement& statement) noexcept {
+  auto* self = reinterpret_cast<std::byte*>(&statement);
+  return *std::launder(reinterpret_cast<StatementLabel*>(self - sizeof(StatementLabel)));
+}
 
 }  // namespace tarn

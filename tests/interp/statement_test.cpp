@@ -220,5 +220,27 @@ TEST(Statement, ListedInOrderAcrossTheArenasChunks) {
   EXPECT_EQ(expected[3]->toString(), "3 CALL (x + 3) x");
 }
 
+TEST(Statement, KeepTheirLabelsWhenTheProgramSortsThem) {
+  ProgramBuilder b;
+  const std::vector<std::int32_t> labels{30, 10, 20, 5, 40, 35, 1};
+  std::vector<Statement*> statements;
+  for (const std::int32_t label : labels) {
+    statements.push_back(&b.note(label));
+    statements.push_back(&b.note({}));
+  }
+  statements.push_back(&b.labelledNote(Int(1) << 70));
+  b.finish();
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    ASSERT_TRUE(statements[2 * i]->label());
+    EXPECT_EQ(statements[2 * i]->label()->toString(), std::to_string(labels[i]));
+    EXPECT_FALSE(statements[2 * i + 1]->label());
+  }
+  EXPECT_EQ(statements.back()->toString(), "1180591620717411303424 NOTE.");
+  std::vector<std::string> sorted;
+  for (const Int& label : b.program().labels()) sorted.push_back(label.toString());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"1", "5", "10", "20", "30", "35", "40",
+                                              "1180591620717411303424"}));
+}
+
 }  // namespace
 }  // namespace tarn::test
