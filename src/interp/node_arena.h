@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "bigint/check.h"
+
 namespace tarn {
 
 class NodeArena {
@@ -91,6 +93,7 @@ class NodeArena {
   // links (see NodeLink).
   void* cell() noexcept {
     std::size_t offset = (used_ + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    TARN_CHECK("interp", !chunks_.empty() && offset + sizeof(void*) <= chunkBytes);
     void* at = static_cast<std::byte*>(chunks_.back()) + offset;
     used_ = offset + sizeof(void*);
     return at;
