@@ -213,7 +213,7 @@ TEST(Statement, ListedInOrderAcrossTheArenasChunks) {
   const StatementList& statements = b.program().statements();
   ASSERT_EQ(statements.size(), expected.size());
   EXPECT_EQ(std::vector<Statement*>(statements.begin(), statements.end()), expected);
-  for (std::size_t i = 0; i < expected.size(); i += 7) EXPECT_EQ(statements[i], expected[i]) << i;
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(statements[i], expected[i]) << i;
   EXPECT_EQ(statements.at(3999), expected.back());
   EXPECT_EQ(statements.back(), expected.back());
   EXPECT_THROW(statements.at(4000), std::out_of_range);
