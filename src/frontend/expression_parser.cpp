@@ -9,6 +9,7 @@
 #include "interp/number_expression.h"
 #include "interp/program.h"
 #include "interp/sgn_expression.h"
+#include "interp/text.h"
 #include "interp/variable.h"
 
 namespace tarn {
@@ -34,11 +35,11 @@ const Expression& Parser::parseExpression() {
     if (operandExpected) {
       switch (token.kind()) {
         case TokenKind::number:
-          operands_.push_back(&program_.make<NumberExpression>(literalValue(token)));
+          operands_.push_back(&constants_.node(literalValue(token)));
           operandExpected = false;
           break;
         case TokenKind::quoted:
-          operands_.push_back(&program_.make<NumberExpression>(token.text()));
+          operands_.push_back(&constants_.node(textToInt(token.text())));
           operandExpected = false;
           break;
         case TokenKind::lowerWord:
@@ -47,7 +48,7 @@ const Expression& Parser::parseExpression() {
           break;
         case TokenKind::upperWord:
           if (const std::uint32_t code = namedConstant(token.text()); code != 0) {
-            operands_.push_back(&program_.make<NumberExpression>(Int(code)));
+            operands_.push_back(&constants_.node(Int(code)));
             operandExpected = false;
           } else if (const std::optional<Operator> sgn = Operator::tryMake(token.text(), true)) {
             operators_.push_back(*sgn);  // SGN, the only word that can begin an operand

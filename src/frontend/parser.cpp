@@ -1,7 +1,6 @@
 #include "frontend/parser.h"
 
 #include <algorithm>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
+#include "interp/label_index.h"
 #include "interp/null_statement.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
@@ -28,37 +28,44 @@ constexpr std::int32_t tellKeyword = 4;
 
 // The position of the first label equal to an earlier one, if any; `labels` holds them in
 // source order, `last` the one after them when it is given. Labels that ascend, as programs
-// mostly number them, cost one pass; otherwise positions are sorted by value, ties by position,
-// so that equal labels meet in source order.
-std::optional<std::size_t> firstRepeat(std::span<const Int> labels, const Int* last) {
+// mostly number them, cost one pass; otherwise each label is looked up, in source order, among
+// those before it in a hash table of their positions (a sort of the positions by value was an
+// eighth of the time of a large program whose labels were ascending but for a few).
+std::optional<std::size_t> firstRepeat(std::span<const Int* const> labels, const Int* last) {
   const std::size_t count = labels.size() + (last != nullptr ? 1 : 0);
   const auto at = [&](std::size_t i) -> const Int& {
-    return i < labels.size() ? labels[i] : *last;
+    return i < labels.size() ? *labels[i] : *last;
   };
   std::size_t i = 1;
-  while (i < count && at(i - 1).compare(at(i)) < 0) ++i;
+  while (i < count && LabelIndex::below(at(i - 1), at(i))) ++i;
   if (i >= count) return std::nullopt;
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int order = at(a).compare(at(b));
-    return order != 0 ? order < 0 : a < b;
-  });
-  std::optional<std::size_t> first;
-  for (std::size_t k = 1; k < count; ++k) {
-    if (at(order[k - 1]).equals(at(order[k])) && (!first || order[k] < *first)) first = order[k];
+  // Open addressing, at most half full; a slot holds a position + 1, 0 when empty.
+  std::size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  std::vector<std::size_t> table(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Int& label = at(k);
+    std::size_t slot = static_cast<std::size_t>(LabelIndex::hash(label) >> 20) & mask;
+    for (; table[slot] != 0; slot = (slot + 1) & mask) {
+      if (at(table[slot] - 1).equals(label)) return k;
+    }
+    table[slot] = k + 1;
   }
-  return first;
+  return std::nullopt;
 }
 
 }  // namespace
 
 void Parser::failOnDuplicateLabel() {
-  const std::span<const Int> labels = program_.labels();
+  std::vector<const Int*> labels;
+  for (const Statement* statement : program_.statements()) {
+    if (const Int* label = statement->label()) labels.push_back(label);
+  }
   const std::optional<std::size_t> repeat =
       firstRepeat(labels, pendingLabel_ ? &*pendingLabel_ : nullptr);
   if (!repeat) return;
-  const Int& value = *repeat < labels.size() ? labels[*repeat] : *pendingLabel_;
+  const Int& value = *repeat < labels.size() ? *labels[*repeat] : *pendingLabel_;
   const std::size_t offset = labelOffsets_[*repeat];
   if (map_) map_->errorOffset = offset;
   throw ProgramParseException("Duplicate label " + value.toString(), offset);
@@ -96,9 +103,11 @@ void Parser::parse() {
   }
   for (int i = 0; i < 3; ++i) advance();
   parseStatements();
-  failOnDuplicateLabel();
-  std::vector<std::size_t>().swap(labelOffsets_);
+  // Sorted, the labels show in one pass whether any repeats; only then is the first repeat in
+  // source order looked for.
   program_.seal();
+  if (program_.labelsRepeat()) failOnDuplicateLabel();
+  std::vector<std::size_t>().swap(labelOffsets_);
 }
 
 bool Parser::endsStatement() const noexcept {

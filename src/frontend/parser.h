@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "frontend/constant_pool.h"
 #include "frontend/operator.h"
 #include "frontend/source_map.h"
 #include "frontend/token.h"
@@ -37,7 +38,7 @@ class Variable;
 class Parser {
  public:
   Parser(std::string_view source, Program& program, SourceMap* map) noexcept
-      : source_(source), program_(program), map_(map), tokenizer_(source) {}
+      : source_(source), program_(program), map_(map), tokenizer_(source), constants_(program) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -71,15 +72,16 @@ class Parser {
   Program& program_;
   SourceMap* map_;  // null unless positions are wanted
   Tokenizer tokenizer_;
+  ConstantPool constants_;
   Token window_[3];
   std::unordered_map<std::string_view, Variable*> variableTable_;
   std::vector<const Expression*> operands_;
   std::vector<Operator> operators_;
   // The items of the TELL being parsed (the program keeps its own copy).
   std::vector<const Expression*> tellItems_;
-  // Duplicate labels are found once, when the parse ends (or fails): the program holds every
-  // label in source order, so only where each stands is kept here, and the label of the
-  // statement being parsed, which the program does not have yet.
+  // Duplicate labels are found once, when the parse ends (or fails): the program's statements
+  // hold every label in source order, so only where each stands is kept here, and the label of
+  // the statement being parsed, which the program does not have yet.
   std::vector<std::size_t> labelOffsets_;
   std::optional<Int> pendingLabel_;
   // Throws the duplicate label failure if any label so far repeats an earlier one: that failure

@@ -9,8 +9,8 @@ class Variable;
 // ASK: reads one input line and assigns its bytes, as a base-256 number, to the variable.
 class AskStatement final : public Statement {
  public:
-  AskStatement(const Int* label, Variable& variable) noexcept
-      : Statement(Kind::ask, label), variable_(&variable) {}
+  AskStatement(bool labelled, Variable& variable) noexcept
+      : Statement(Kind::ask, labelled), variable_(&variable) {}
 
   Variable& variable() const noexcept { return *variable_; }
 

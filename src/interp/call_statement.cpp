@@ -6,7 +6,7 @@
 namespace tarn {
 
 std::string CallStatement::bodyText() const {
-  return "CALL " + expression_->toString() + " " + variable_->name();
+  return "CALL " + expression().toString() + " " + variable().name();
 }
 
 }  // namespace tarn

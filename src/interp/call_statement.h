@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interp/node_link.h"
 #include "interp/statement.h"
 
 namespace tarn {
@@ -10,18 +11,20 @@ class Variable;
 // CALL: evaluates the expression and assigns the value to the variable.
 class CallStatement final : public Statement {
  public:
-  // The expression must outlive the statement.
-  CallStatement(const Int* label, const Expression& expression, Variable& variable) noexcept
-      : Statement(Kind::call, label), expression_(&expression), variable_(&variable) {}
+  // The expression must outlive the statement. Built in `arena` (see ArithmeticExpression).
+  CallStatement(NodeArena& arena, bool labelled, const Expression& expression, Variable& variable)
+      : Statement(Kind::call, labelled),
+        expression_(expression, arena),
+        variable_(variable, arena) {}
 
-  const Expression& expression() const noexcept { return *expression_; }
-  Variable& variable() const noexcept { return *variable_; }
+  const Expression& expression() const noexcept { return expression_.get(); }
+  Variable& variable() const noexcept { return variable_.get(); }
 
   std::string bodyText() const;
 
  private:
-  const Expression* expression_;
-  Variable* variable_;
+  NodeLink<const Expression> expression_;
+  NodeLink<Variable> variable_;
 };
 
 }  // namespace tarn

@@ -4,9 +4,9 @@
 
 namespace tarn {
 
-ComeFromStatement::ComeFromStatement(std::uint32_t number, const Int* label,
+ComeFromStatement::ComeFromStatement(bool labelled, std::uint32_t number,
                                      const Expression& labelExpression)
-    : NullStatement(Kind::comeFrom, label),
+    : NullStatement(Kind::comeFrom, labelled),
       labelExpression_(&labelExpression),
       code_(labelExpression),
       number_(number) {}

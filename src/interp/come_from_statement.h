@@ -15,7 +15,7 @@ class Expression;
 class ComeFromStatement final : public NullStatement {
  public:
   // The label expression must be complete (it is compiled here) and outlive the statement.
-  ComeFromStatement(std::uint32_t number, const Int* label, const Expression& labelExpression);
+  ComeFromStatement(bool labelled, std::uint32_t number, const Expression& labelExpression);
 
   const Expression& labelExpression() const noexcept { return *labelExpression_; }
   const Code& code() const noexcept { return code_; }

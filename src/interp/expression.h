@@ -1,8 +1,10 @@
 #pragma once
 
 // The interface of every expression node. Nodes form immutable trees built by the front end and
-// owned by the Program (see Program::make); the links between nodes are plain pointers, so that
-// neither building nor destroying a tree recurses. Likewise every walk over a tree (evaluate,
+// owned by the Program (see Program::make); the links between nodes are 32-bit links that own
+// nothing (NodeLink), so that neither building nor destroying a tree recurses. A constant's node
+// may be shared by several places of a program (the front end's constant pool), so a tree is
+// in fact a graph whose only shared nodes are leaves. Likewise every walk over a tree (evaluate,
 // refersTo, toString) uses an explicit stack: a million nested brackets must not overflow the
 // machine stack.
 //

@@ -12,6 +12,7 @@
 // on labels too sparse for the table (a binary search), however many COME FROMs share a label.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bigint/int.h"
@@ -23,12 +24,28 @@ class LabelIndex {
  public:
   static constexpr std::int32_t none = -1;
 
+  // The order of labels, and a hash of one, quicker than Int::compare for labels of up to 32
+  // bits (two digits, held inline), which are most labels. Values of two digits are exactly
+  // those from -2^32 to 2^32 - 1, so they compare as the 64-bit number their digits spell.
+  static bool below(const Int& a, const Int& b) noexcept {
+    if (a.size() == 2 && b.size() == 2) [[likely]]
+      return inlineValue(a) < inlineValue(b);
+    return a.compare(b) < 0;
+  }
+  static std::uint64_t hash(const Int& label) noexcept;
+
   // ---- the labels ------------------------------------------------------------------------------
-  // Labels must be distinct (the front end rejects duplicates); add them all, then seal().
-  void add(Int label) { labels_.push_back(std::move(label)); }
-  // Sorts the labels and builds the table of the small ones; once, after the last add().
-  void seal();
-  // Every label, ascending once sealed.
+  // Labels must be distinct (the front end rejects duplicates); add them all, then seal(). The
+  // label added stays where it is until seal() (which moves it).
+  const Int& add(Int label);
+  // Moves the labels into labels() in ascending order and builds the table of the small ones;
+  // once, after the last add(). Returns, for each label in the order added, its number; empty
+  // when they were added in ascending order, so that each one's number is its position.
+  std::vector<std::uint32_t> seal();
+  // Whether a label was added twice; once sealed, for the front end to reject such a program
+  // (the index is then not to be used).
+  bool repeats() const noexcept;
+  // Every label, ascending; empty until sealed.
   const std::vector<Int>& labels() const noexcept { return labels_; }
   // The number of the label with that value, or none.
   std::int32_t find(const Int& value) const noexcept;
@@ -64,6 +81,9 @@ class LabelIndex {
   std::vector<std::uint32_t> allNaming(std::int32_t label) const;
 
  private:
+  static std::int64_t inlineValue(const Int& label) noexcept {
+    return static_cast<std::int64_t>((std::uint64_t{label.digitAt(1)} << 32) | label.digitAt(0));
+  }
   [[gnu::always_inline]] std::int32_t findSmall(std::int64_t value) const noexcept {
     // Unsigned, so that values below the first label wrap round beyond the table's end.
     auto offset = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(tableFrom_);
@@ -74,8 +94,15 @@ class LabelIndex {
   std::int32_t searchSmall(std::int64_t value) const noexcept;
   void moveName(std::uint32_t comeFrom, std::int32_t label) noexcept;
 
+  // The labels in the order added, until sealed; then in labels_, ascending. In pieces of
+  // 16, 32, 64, ... labels, so that adding one never moves the others, and the large pieces,
+  // which the system takes back when freed, hold most of them.
+  Int& added(std::size_t i) noexcept;
+  std::vector<std::unique_ptr<Int[]>> added_;
+  std::size_t addedCount_ = 0;
   std::vector<Int> labels_;
-  // The labels that fit in 64 bits, ascending: a run of labels_ from number smallFrom_.
+  // The labels that fit in 64 bits, ascending: a run of labels_ from number smallFrom_; only
+  // kept when there is no table (below).
   std::vector<std::int64_t> small_;
   std::int32_t smallFrom_ = 0;
   // When the small labels lie close together (as they do in written programs), a table from

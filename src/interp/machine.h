@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interp/code.h"
+#include "interp/statement_list.h"
 
 namespace tarn {
 
@@ -36,7 +37,7 @@ struct MachineRun {
   // By label number: where the statementEnd of its statement is.
   const std::vector<std::uint32_t>& labelEnds;
   const std::vector<ComeFromStatement*>& comeFroms;
-  const std::vector<Statement*>& statements;
+  const StatementList& statements;
   ExecutionContext& context;
   RunObserver* observer;
   // Where a failure arose, filled as it propagates: the instruction being performed (for a

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "bigint/check.h"
+
 namespace tarn {
 
 class NodeArena {
@@ -46,15 +48,60 @@ class NodeArena {
         nodes_.pop_back();
         throw;
       }
-      // A node can also say, once built, that it holds nothing to destroy.
-      if (!node->needsDestruction()) {
-        nodes_.pop_back();
-      } else {
-        nodes_.back() = {node, [](void* built) { static_cast<T*>(built)->~T(); }};
-      }
+      nodes_.pop_back();
+      list(*node);  // into the room made above
       return *node;
     }
   }
+
+  // `first`, and then a T built from the arguments, in one piece: the T starts sizeof(P) bytes
+  // after the P, so that it can find the P from its own address. P is built first and
+  // destroyed after the T, as with two calls of make.
+  template <class P, class T, class... A>
+  T& makeAfter(P&& first, A&&... arguments) {
+    static_assert(alignof(P) <= alignof(std::max_align_t) && alignof(T) <= alignof(P) &&
+                  sizeof(P) % alignof(T) == 0);
+    // Room in the list first, so that what is constructed is always destroyed.
+    nodes_.push_back({nullptr, nullptr});
+    nodes_.push_back({nullptr, nullptr});
+    P* prefix;
+    T* node;
+    try {
+      auto* room = static_cast<std::byte*>(allocate(sizeof(P) + sizeof(T), alignof(P)));
+      prefix = new (room) P(std::forward<P>(first));
+      try {
+        node = new (room + sizeof(P)) T(std::forward<A>(arguments)...);
+      } catch (...) {
+        destroyIfNeeded(*prefix);
+        throw;
+      }
+    } catch (...) {
+      nodes_.pop_back();
+      nodes_.pop_back();
+      throw;
+    }
+    // Into the room made above; the T after the P, so that it is destroyed first.
+    nodes_.pop_back();
+    nodes_.pop_back();
+    list(*prefix);
+    list(*node);
+    return *node;
+  }
+
+  // A pointer cell right after the piece allocated last, in the same chunk: every piece leaves
+  // room for two cells behind it, so that the node built in it can take one for each of its
+  // links (see NodeLink).
+  void* cell() noexcept {
+    std::size_t offset = (used_ + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    TARN_CHECK("interp", !chunks_.empty() && offset + sizeof(void*) <= chunkBytes);
+    void* at = static_cast<std::byte*>(chunks_.back()) + offset;
+    used_ = offset + sizeof(void*);
+    return at;
+  }
+
+  // The start of the chunk that holds the piece allocated last, when it was not a large one
+  // (large pieces are those over a quarter of a chunk).
+  const void* lastChunk() const noexcept { return chunks_.back(); }
 
   // A copy of the values, which must need no destruction, in the arena.
   template <class T>
@@ -69,11 +116,34 @@ class NodeArena {
  private:
   // Large enough that chunks are few, small enough not to weigh on a one-line program.
   static constexpr std::size_t chunkBytes = 16384;
+  // What the cells of a node's two links can take after it, alignment included (see cell).
+  static constexpr std::size_t cellRoom = 2 * sizeof(void*) + alignof(void*);
+
+  // Lists `node` for destruction when it holds something to destroy. Called only where the
+  // list has room, so it never allocates.
+  template <class T>
+  void list(T& node) noexcept {
+    if constexpr (!T::destroyedWithArena) {
+      if (node.needsDestruction()) {
+        nodes_.push_back({&node, [](void* built) { static_cast<T*>(built)->~T(); }});
+      }
+    }
+  }
+  template <class T>
+  static void destroyIfNeeded(T& node) noexcept {
+    if constexpr (!T::destroyedWithArena) node.~T();
+  }
+
+  // Room for one more chunk in the list, so that adding it cannot fail once it is allocated;
+  // grown by doubling (an exact reserve each time copied the list for every chunk).
+  void roomForChunk() {
+    if (chunks_.size() == chunks_.capacity()) chunks_.reserve(2 * chunks_.size() + 8);
+  }
 
   void* allocate(std::size_t size, std::size_t alignment) {
     if (size > chunkBytes / 4) {
       // A large piece gets a chunk of its own, before the current one, which stays in use.
-      chunks_.reserve(chunks_.size() + 1);
+      roomForChunk();
       void* piece = ::operator new(size);
       if (chunks_.empty()) {
         chunks_.push_back(piece);
@@ -84,8 +154,8 @@ class NodeArena {
       return piece;
     }
     std::size_t offset = (used_ + alignment - 1) & ~(alignment - 1);
-    if (chunks_.empty() || offset + size > chunkBytes) {
-      chunks_.reserve(chunks_.size() + 1);
+    if (chunks_.empty() || offset + size + cellRoom > chunkBytes) {
+      roomForChunk();
       chunks_.push_back(::operator new(chunkBytes));
       offset = 0;
     }

@@ -7,10 +7,10 @@ namespace tarn {
 // NOTE: does nothing. (The comment is not kept; the front end's source map has it.)
 class NullStatement : public Statement {
  public:
-  explicit NullStatement(const Int* label) noexcept : Statement(Kind::note, label) {}
+  explicit NullStatement(bool labelled) noexcept : Statement(Kind::note, labelled) {}
 
  protected:
-  NullStatement(Kind kind, const Int* label) noexcept : Statement(kind, label) {}
+  NullStatement(Kind kind, bool labelled) noexcept : Statement(kind, labelled) {}
 };
 
 }  // namespace tarn

@@ -24,33 +24,13 @@ Variable& Program::addVariable(std::string name) {
 }
 
 void Program::append(Statement& statement) {
-  if (const Int* label = statement.label()) labels_.add(*label);
-  statements_.push_back(&statement);
+  // Built last, so it lies in the arena's last chunk.
+  statements_.add(statement, arena_.lastChunk());
 }
 
-namespace {
-
-// A statement's label, held in the program's arena.
-struct KeptLabel {
-  static constexpr bool destroyedWithArena = false;
-  explicit KeptLabel(Int label) noexcept : value(std::move(label)) {}
-  // Two digits are held inline (see Int), and then destroying the label does nothing.
-  bool needsDestruction() const noexcept { return value.size() > 2; }
-  Int value;
-};
-
-}  // namespace
-
-const Int* Program::keep(std::optional<Int> label) {
-  if (!label) return nullptr;
-  return &arena_.make<KeptLabel>(std::move(*label)).value;
-}
-
-TellStatement& Program::addTell(std::optional<Int> label,
+TellStatement& Program::addTell(std::optional<Int>& label,
                                 std::span<const Expression* const> items) {
-  // The label first, so that the items are copied last, just before the statement takes them.
-  const Int* kept = keep(std::move(label));
-  TellStatement& tell = arena_.make<TellStatement>(kept, arena_.copy(items));
+  TellStatement& tell = build<TellStatement>(label, arena_.copy(items));
   append(tell);
   return tell;
 }
@@ -58,8 +38,7 @@ TellStatement& Program::addTell(std::optional<Int> label,
 ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
                                         const Expression& labelExpression) {
   const auto number = static_cast<std::uint32_t>(comeFroms_.size());
-  ComeFromStatement& comeFrom =
-      arena_.make<ComeFromStatement>(number, keep(std::move(label)), labelExpression);
+  ComeFromStatement& comeFrom = build<ComeFromStatement>(label, number, labelExpression);
   append(comeFrom);
   comeFroms_.push_back(&comeFrom);
   // The one place where a COME FROM learns which assignments can change its label: every
@@ -72,7 +51,17 @@ ComeFromStatement& Program::addComeFrom(std::optional<Int> label,
 }
 
 void Program::seal() {
-  labels_.seal();
+  // Sorting moves the labels; each labelled statement is pointed at its label's new place.
+  const std::vector<std::uint32_t> numbers = labels_.seal();
+  std::size_t added = 0;
+  for (Statement* statement : statements_) {
+    if (statement->label() == nullptr) continue;
+    const std::size_t number = numbers.empty() ? added : numbers[added];
+    labelBefore(*statement).value = &labels_.labels()[number];
+    ++added;
+  }
+  statements_.shrinkToFit();
+  comeFroms_.shrink_to_fit();
   sealed_ = true;
 }
 

@@ -37,6 +37,7 @@
 #include "interp/node_arena.h"
 #include "interp/run_observer.h"
 #include "interp/statement.h"
+#include "interp/statement_list.h"
 #include "interp/variable.h"
 
 namespace tarn {
@@ -57,26 +58,28 @@ class Program {
 
   // ---- contents ------------------------------------------------------------------------------
   // Every statement, in source order.
-  const std::vector<Statement*>& statements() const noexcept { return statements_; }
+  const StatementList& statements() const noexcept { return statements_; }
   // One variable per name, in order of first mention.
   const std::vector<std::unique_ptr<Variable>>& variables() const noexcept { return variables_; }
   // Every COME FROM statement, in source order (ComeFromStatement::number is the position).
   const std::vector<ComeFromStatement*>& comeFroms() const noexcept { return comeFroms_; }
   // The label of every labelled statement; ascending once seal() has run.
   const std::vector<Int>& labels() const noexcept { return labels_.labels(); }
+  // Whether two statements have the same label; only once seal() has run.
+  bool labelsRepeat() const noexcept { return labels_.repeats(); }
 
   // ---- building ------------------------------------------------------------------------------
   // Builds a statement owned by the program from its label and the arguments of its class's
   // constructor after the label, and appends it to statements(); its label, if it has one,
-  // joins labels(). Labels must be distinct (the front end rejects duplicates). A
+  // joins labels(). Labels must be distinct (the front end rejects duplicates, see labelsRepeat). A
   // TellStatement's items are copied into the program.
   template <class S, class... A>
   S& addStatement(std::optional<Int> label, A&&... arguments) {
     static_assert(std::is_base_of_v<Statement, S> && !std::is_same_v<S, ComeFromStatement>);
     if constexpr (std::is_same_v<S, TellStatement>) {
-      return addTell(std::move(label), std::forward<A>(arguments)...);
+      return addTell(label, std::forward<A>(arguments)...);
     } else {
-      S& statement = arena_.make<S>(keep(std::move(label)), std::forward<A>(arguments)...);
+      S& statement = build<S>(label, std::forward<A>(arguments)...);
       append(statement);
       return statement;
     }
@@ -88,22 +91,43 @@ class Program {
   // caller keeps the table from names to variables.
   Variable& addVariable(std::string name);
   // Sorts the labels; once, after the last statement. The statements are compiled into the
-  // program's instructions when it first runs.
+  // program's instructions when it first runs. What was built with room to grow is trimmed to
+  // its size here, before the instructions join it.
   void seal();
   // Builds an expression node owned by the program (variables come from addVariable). Nodes
-  // refer to each other through plain pointers and are released one by one with the program,
-  // so a tree of any depth is destroyed without recursion.
+  // refer to each other through links that own nothing (NodeLink) and are released with the
+  // program's arena, so a tree of any depth is destroyed without recursion. A node with links
+  // is given the arena as its first argument, for the cells of links to far targets.
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
-    return arena_.make<T>(std::forward<A>(arguments)...);
+    if constexpr (std::is_constructible_v<T, NodeArena&, A&&...>) {
+      return arena_.make<T>(arena_, std::forward<A>(arguments)...);  // a node with links
+    } else {
+      return arena_.make<T>(std::forward<A>(arguments)...);
+    }
   }
 
  private:
-  // The label in the arena, for a statement to point to; null when there is none.
-  const Int* keep(std::optional<Int> label);
+  // A statement of class S in the arena, after the place of its label when it has one (see
+  // StatementLabel); the label joins the label index.
+  // A statement with links is given the arena first (see ArithmeticExpression).
+  template <class S, class... A>
+  S& build(std::optional<Int>& label, A&&... arguments) {
+    // Small enough never to be a large piece of the arena, which statements() relies on.
+    static_assert(sizeof(StatementLabel) + sizeof(S) <= 256);
+    if constexpr (std::is_constructible_v<S, NodeArena&, bool, A&&...>) {
+      if (!label) return arena_.make<S>(arena_, false, std::forward<A>(arguments)...);
+      return arena_.makeAfter<StatementLabel, S>(StatementLabel{&labels_.add(std::move(*label))},
+                                                 arena_, true, std::forward<A>(arguments)...);
+    } else {
+      if (!label) return arena_.make<S>(false, std::forward<A>(arguments)...);
+      return arena_.makeAfter<StatementLabel, S>(StatementLabel{&labels_.add(std::move(*label))},
+                                                 true, std::forward<A>(arguments)...);
+    }
+  }
   void append(Statement& statement);
-  TellStatement& addTell(std::optional<Int> label, std::span<const Expression* const> items);
+  TellStatement& addTell(std::optional<Int>& label, std::span<const Expression* const> items);
   // Builds code_ and what goes with it, for a run with or without an observer.
   void compile(bool observed);
   // The statement whose instructions hold instruction `at`.
@@ -111,7 +135,7 @@ class Program {
 
   // Statements, expression nodes and the item arrays of TELLs.
   NodeArena arena_;
-  std::vector<Statement*> statements_;
+  StatementList statements_;
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;

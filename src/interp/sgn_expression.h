@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interp/expression.h"
+#include "interp/node_link.h"
 
 namespace tarn {
 
@@ -10,13 +11,14 @@ class SgnExpression final : public Expression {
   // Holds nothing that needs destroying (see NodeArena).
   static constexpr bool destroyedWithArena = true;
 
-  explicit SgnExpression(const Expression& operand) noexcept
-      : Expression(Node::sgn), operand_(&operand) {}
+  // Built in `arena` (see ArithmeticExpression).
+  SgnExpression(NodeArena& arena, const Expression& operand)
+      : Expression(Node::sgn), operand_(operand, arena) {}
 
-  const Expression& operand() const noexcept { return *operand_; }
+  const Expression& operand() const noexcept { return operand_.get(); }
 
  private:
-  const Expression* operand_;
+  NodeLink<const Expression> operand_;
 };
 
 }  // namespace tarn

@@ -20,8 +20,9 @@ const Variable* Statement::assignedVariable() const noexcept {
 }
 
 std::string Statement::toString() const {
-  if (label_ == nullptr) return bodyText();
-  return label_->toString() + " " + bodyText();
+  const Int* own = label();
+  if (own == nullptr) return bodyText();
+  return own->toString() + " " + bodyText();
 }
 
 std::string Statement::bodyText() const {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "bigint/int.h"
 
@@ -9,14 +12,23 @@ namespace tarn {
 
 class Variable;
 
+// Where a statement's label is: the program places it in its arena right before the statement
+// that has it (see NodeArena::makeAfter), so that a statement finds its label from its own
+// address and one without a label spends nothing on it. The label itself is the program's
+// label index's (see Program::seal).
+struct StatementLabel {
+  static constexpr bool destroyedWithArena = true;
+  const Int* value;
+};
+
 // A statement: an optional label and its text form. What a statement does when performed is the
 // program's business (Program::run), which holds the state it changes; the order of statements
 // is the program's too (Program::statements). Statements do not change once built.
 //
 // Statements live in the program's arena (see NodeArena) and carry no virtual table: the text
 // form switches on kind(), and each statement is destroyed by its own type. A large program has
-// millions of them, so every word of a statement counts: a label, which most statements lack, is
-// held apart, in the program, and the statement points to it.
+// millions of them, so every word of a statement counts: a label, which most statements lack,
+// stands before the statement (StatementLabel), and the statement keeps one flag for it.
 class Statement {
  public:
   // The statement classes, so that the run loop can switch instead of dispatching.
@@ -30,7 +42,12 @@ class Statement {
 
   Kind kind() const noexcept { return kind_; }
   // The label, or null for a statement without one.
-  const Int* label() const noexcept { return label_; }
+  const Int* label() const noexcept {
+    if (!labelled_) return nullptr;
+    const auto* self = reinterpret_cast<const std::byte*>(this);
+    return std::launder(reinterpret_cast<const StatementLabel*>(self - sizeof(StatementLabel)))
+        ->value;
+  }
   // The variable a CALL or ASK assigns; null for the other statements.
   const Variable* assignedVariable() const noexcept;
 
@@ -40,13 +57,20 @@ class Statement {
   std::string bodyText() const;
 
  protected:
-  // The label, when given, must outlive the statement (the program holds it).
-  Statement(Kind kind, const Int* label) noexcept : kind_(kind), label_(label) {}
+  // `labelled`: the statement is built right after its StatementLabel.
+  Statement(Kind kind, bool labelled) noexcept : kind_(kind), labelled_(labelled) {}
   ~Statement() = default;
 
  private:
   Kind kind_;
-  const Int* label_;
+  bool labelled_;
 };
+
+// The place of a labelled statement's label, for the program to point it at the label's new
+// place when it sorts its labels.
+inline StatementLabel& labelBefore(Statement& statement) noexcept {
+  auto* self = reinterpret_cast<std::byte*>(&statement);
+  return *std::launder(reinterpret_cast<StatementLabel*>(self - sizeof(StatementLabel)));
+}
 
 }  // namespace tarn

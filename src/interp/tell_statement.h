@@ -14,8 +14,8 @@ class TellStatement final : public Statement {
  public:
   // At least one item; the array of items and the expressions must outlive the statement (the
   // program keeps the array in its arena, see Program::addStatement).
-  TellStatement(const Int* label, std::span<const Expression* const> items) noexcept
-      : Statement(Kind::tell, label), items_(items.data()), itemCount_(items.size()) {}
+  TellStatement(bool labelled, std::span<const Expression* const> items) noexcept
+      : Statement(Kind::tell, labelled), items_(items.data()), itemCount_(items.size()) {}
 
   std::span<const Expression* const> items() const noexcept { return {items_, itemCount_}; }
 

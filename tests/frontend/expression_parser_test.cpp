@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/parse_program.h"
+#include "interp/arithmetic_expression.h"
 #include "interp/number_expression.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
@@ -74,11 +76,48 @@ TEST(ExpressionParserTest, ConstantsAndStringsAreNumbers) {
     EXPECT_EQ(static_cast<const NumberExpression&>(*tell.items()[i]).value().toString(),
               expected[i]);
   }
-  // Each occurrence of a constant is its own node.
-  const auto twice = parseProgram("TELL NEXT NEXT");
-  const auto& items = static_cast<const TellStatement&>(*twice->statements().at(0)).items();
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_NE(items[0], items[1]);
+}
+
+TEST(ExpressionParserTest, ConstantsOfOneValueShareANode) {
+  // However it is spelt, a value of 64 bits written again shortly after shares the node;
+  // other values and values beyond 64 bits have their own.
+  const auto program = parseProgram(
+      "TELL 9223372036854775807 9223372036854775807 NEXT 10 11 65 \"A\"\n"
+      "TELL 18446744073709551616 18446744073709551616 10 + 10");
+  const auto& first = static_cast<const TellStatement&>(*program->statements().at(0)).items();
+  const auto& second = static_cast<const TellStatement&>(*program->statements().at(1)).items();
+  ASSERT_EQ(first.size(), 7u);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(first[0], first[1]);
+  EXPECT_EQ(first[2], first[3]);
+  EXPECT_NE(first[3], first[4]);
+  EXPECT_EQ(first[5], first[6]);
+  EXPECT_NE(second[0], second[1]);
+  EXPECT_EQ(second[0]->toString(), "18446744073709551616");
+  const auto& sum = static_cast<const ArithmeticExpression&>(*second[2]);
+  EXPECT_EQ(&sum.left(), &sum.right());
+  EXPECT_EQ(sum.evaluate().toString(), "20");
+}
+
+TEST(ExpressionParserTest, ManyConstantsKeepTheirValues) {
+  // More distinct constants than the pool keeps, each written twice, far apart and close by.
+  std::string source = "TELL";
+  std::vector<std::int64_t> expected;
+  for (const std::int64_t step : {1, -1}) {
+    for (std::int64_t i = 0; i < 20000; ++i) {
+      const std::int64_t value = step > 0 ? i * 7919 : 20000 - i;
+      source += " " + std::to_string(value) + " " + std::to_string(value);
+      expected.insert(expected.end(), {value, value});
+    }
+  }
+  source += " NEXT";
+  expected.push_back(10);
+  const auto program = parseProgram(source);
+  const auto& items = static_cast<const TellStatement&>(*program->statements().at(0)).items();
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(static_cast<const NumberExpression&>(*items[i]).value().toLong(), expected[i]) << i;
+  }
 }
 
 TEST(ExpressionParserTest, EvaluatesAsParsed) {

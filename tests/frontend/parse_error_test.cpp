@@ -58,6 +58,11 @@ TEST(ParseErrorTest, SyntaxErrors) {
       {"7 NOTE a 5 NOTE b 7 NOTE c 6 ASK 1", "Duplicate label 7"},
       {"4 NOTE a 4 CALL x", "Duplicate label 4"},
       {"4 NOTE a 4 TELL 1 007", "Duplicate label 4"},
+      // Labels past 32 and 64 bits among small ones, out of order, found by value.
+      {"4294967296 NOTE a 3 NOTE b 18446744073709551616 NOTE c 2 NOTE d 18446744073709551616 "
+       "NOTE e 4294967296 NOTE",
+       "Duplicate label 18446744073709551616"},
+      {"1 NOTE a 2 NOTE b 3 NOTE c 20 NOTE d 10 NOTE e 11 NOTE f 2 NOTE", "Duplicate label 2"},
       {"8 NOTE 1 ASK 2 8 NOTE", "Expected identifier, but found 2"},
       // Expressions.
       {"TELL MOD", "Expected operand, but found MOD"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -160,12 +163,83 @@ TEST(Statement, StatementsFollowInTheOrderAddedWithTheirLabels) {
   Statement& second = b.tell(5, {&b.num(1)});
   Statement& third = b.comeFrom({}, b.num(5));
   const std::vector<Statement*> expected{&first, &second, &third};
-  EXPECT_EQ(b.program().statements(), expected);
+  const StatementList& statements = b.program().statements();
+  EXPECT_EQ(std::vector<Statement*>(statements.begin(), statements.end()), expected);
   ASSERT_TRUE(second.label());
   EXPECT_TRUE(second.label()->equals(Int(5)));
   EXPECT_FALSE(first.label());
   EXPECT_EQ(b.program().statements().size(), 3u);
   EXPECT_EQ(b.program().comeFroms().front(), &third);
+}
+
+TEST(NodeLinks, ReachTargetsFarFromTheArena) {
+  // A variable on the stack lies terabytes away from the heap that holds the program's nodes,
+  // beyond what a link's distance can hold, so links to it go through cells beside the nodes.
+  Variable far("far");
+  Program program;
+  const auto& fortyOne = program.make<NumberExpression>(Int(41));
+  const auto& one = program.make<NumberExpression>(Int(1));
+  const auto& sum = program.make<ArithmeticExpression>(far, BinaryOperation::add, one);
+  const auto& sign = program.make<SgnExpression>(far);
+  const auto distance =
+      reinterpret_cast<std::uintptr_t>(&far) - reinterpret_cast<std::uintptr_t>(&sum);
+  ASSERT_GT(std::min(distance, 0 - distance), std::uintptr_t{1} << 33) << "not far enough to test";
+  program.addStatement<CallStatement>(std::nullopt, fortyOne, far);
+  const auto& call = program.addStatement<CallStatement>(Int(5), sum, far);
+  program.addStatement<TellStatement>(std::nullopt, std::vector<const Expression*>{&far, &sign});
+  EXPECT_EQ(&sum.left(), &far);
+  EXPECT_EQ(&sum.right(), &one);
+  EXPECT_EQ(&sign.operand(), &far);
+  EXPECT_EQ(&call.variable(), &far);
+  EXPECT_EQ(&call.expression(), &sum);
+  EXPECT_EQ(call.toString(), "5 CALL (far + 1) far");
+  MemoryIo io;
+  program.run(io);
+  EXPECT_EQ(io.output, "*\x01");
+}
+
+TEST(Statement, ListedInOrderAcrossTheArenasChunks) {
+  // Enough statements, with expressions between them, to fill many of the arena's chunks.
+  ProgramBuilder b;
+  std::vector<Statement*> expected;
+  for (std::int32_t i = 0; i < 4000; ++i) {
+    const Label label = i % 3 == 0 ? Label(i) : std::nullopt;
+    if (i % 4 == 0) {
+      expected.push_back(&b.note(label));
+    } else {
+      expected.push_back(&b.call(label, b.op(b.var("x"), "+", b.num(i)), "x"));
+    }
+  }
+  const StatementList& statements = b.program().statements();
+  ASSERT_EQ(statements.size(), expected.size());
+  EXPECT_EQ(std::vector<Statement*>(statements.begin(), statements.end()), expected);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(statements[i], expected[i]) << i;
+  EXPECT_EQ(statements.at(3999), expected.back());
+  EXPECT_EQ(statements.back(), expected.back());
+  EXPECT_THROW(statements.at(4000), std::out_of_range);
+  EXPECT_EQ(expected[3]->toString(), "3 CALL (x + 3) x");
+}
+
+TEST(Statement, KeepTheirLabelsWhenTheProgramSortsThem) {
+  ProgramBuilder b;
+  const std::vector<std::int32_t> labels{30, 10, 20, 5, 40, 35, 1};
+  std::vector<Statement*> statements;
+  for (const std::int32_t label : labels) {
+    statements.push_back(&b.note(label));
+    statements.push_back(&b.note({}));
+  }
+  statements.push_back(&b.labelledNote(Int(1) << 70));
+  b.finish();
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    ASSERT_TRUE(statements[2 * i]->label());
+    EXPECT_EQ(statements[2 * i]->label()->toString(), std::to_string(labels[i]));
+    EXPECT_FALSE(statements[2 * i + 1]->label());
+  }
+  EXPECT_EQ(statements.back()->toString(), "1180591620717411303424 NOTE.");
+  std::vector<std::string> sorted;
+  for (const Int& label : b.program().labels()) sorted.push_back(label.toString());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"1", "5", "10", "20", "30", "35", "40",
+                                              "1180591620717411303424"}));
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(MergedStreamsTest, TraceAndOutputInterleaveInTheOrderTheyHappen) {
       {"TELL \"?\"\nASK x\nTELL x NEXT\n", "z\n", "-q", "?z\n"},
       {"TELL \"?\"\nASK x\nTELL x NEXT\n", "z\n", "-a",
        "?\n1:1 TELL \"?\"\n2:1 ASK x\nz\n3:1 TELL x NEXT\n"},
+      // Each constant is spelt as its source spells it, even where two spellings share a value.
+      {"TELL \"A\" 65 QUOTE 34 \"A\"\n", "", "-a", "AA\"\"A\n1:1 TELL \"A\" 65 QUOTE 34 \"A\"\n"},
       // Line feeds as BLANK end the line; the console mode is not used on a pipe.
       {"TELL \"x\" BLANK\n", "", "-2", "x\n\n1:1 TELL \"x\" BLANK\n"},
       // A stop and a failure come after the output before them.
