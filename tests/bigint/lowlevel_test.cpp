@@ -429,6 +429,31 @@ TEST(LowlevelMulDivWord, RandomAgainstGmp) {
   }
 }
 
+TEST(LowlevelMulDivWord, LongProductsAgainstGmp) {
+  // Long arrays may be multiplied as two halves whose low carry is added into the high half
+  // afterwards. (2^(32n) + 2) / 3 times 3 is 2^(32n) + 2: the low half carries 1 into a high
+  // half of all-ones digits, which it turns to zeros, up into the carry word. Random digits
+  // besides; in place and not, even and odd lengths around the split.
+  RandomDigits rnd(17);
+  for (const std::size_t n : {64u, 127u, 128u, 129u, 130u, 131u, 255u, 256u, 1001u}) {
+    Digits third(n, 0x55555555u);
+    third[0] = 0x55555556u;
+    for (const auto& [a, w] : {std::pair{third, Digit{3}}, std::pair{Digits(n, ones), ones},
+                               std::pair{rnd.digits(n), rnd.digit() | 1u},
+                               std::pair{rnd.digits(n), ones - static_cast<Digit>(rnd.below(4))}}) {
+      Mpz ma(a), e;
+      mpz_mul_ui(e.get(), ma.get(), w);
+      const Digits expected = e.digits(n + 1);
+      Digits r(n, 0xDEADBEEFu);
+      EXPECT_EQ(mulWord(r.data(), a.data(), w, n), expected[n]) << "n=" << n << " w=" << w;
+      EXPECT_EQ(r, Digits(expected.begin(), expected.end() - 1)) << "n=" << n << " w=" << w;
+      Digits x = a;
+      EXPECT_EQ(mulWord(x.data(), x.data(), w, n), expected[n]);
+      EXPECT_EQ(x, r);
+    }
+  }
+}
+
 TEST(LowlevelMulDivWord, LongDividendsAgainstGmp) {
   // Long dividends take the two-digits-at-a-time path of divWord; every divisor shape, even
   // and odd lengths, in place and not.
