@@ -243,7 +243,15 @@ Digit negateDigits(Digit* r, const Digit* a, std::size_t n) noexcept {
   }
   if (i == n) return 0;
   r[i] = static_cast<Digit>(0u - a[i]);
-  for (++i; i < n; ++i) r[i] = ~a[i];
+  ++i;
+#if !TARN_LOWLEVEL_X86_ASM
+  if constexpr (littleEndian) {
+    // Two digits a word: without vector instructions (the WebAssembly build) the complement
+    // loop is otherwise a load, a store and an address a digit.
+    for (; i + 2 <= n; i += 2) store64(r + i, ~load64(a + i));
+  }
+#endif
+  for (; i < n; ++i) r[i] = ~a[i];
   return 1;
 }
 

@@ -655,6 +655,40 @@ TEST(LowlevelDivMod, RandomAgainstGmp) {
   }
 }
 
+TEST(LowlevelDivMod, ShortQuotientsOfLongOperands) {
+  // u = q v + rem with q below 2^32, long enough that u - q' v may run as two halves whose low
+  // borrow is taken from the high half afterwards. Divisor digits below the top three all ones
+  // or zeros make the estimate from the top digits high, so that u - q' v is negative and
+  // small: its high half is all ones, and the borrow runs through it.
+  RandomDigits rnd(18);
+  for (const std::size_t n : {127u, 128u, 129u, 131u, 300u}) {
+    for (int shape = 0; shape < 8; ++shape) {
+      Digits v(n, shape % 2 == 0 ? ones : 0);
+      for (std::size_t i = 0; i < n; i += 1 + rnd.below(40)) v[i] = rnd.digit();
+      v[n - 1] = shape < 4 ? 1 + static_cast<Digit>(rnd.below(3)) : rnd.digit() | 1u;
+      const Digit q = shape % 4 < 2 ? ones - static_cast<Digit>(rnd.below(3)) : rnd.digit();
+      Mpz mv(v), mu;
+      mpz_mul_ui(mu.get(), mv.get(), q);
+      if (shape % 3 == 1) mpz_add_ui(mu.get(), mu.get(), 1);
+      if (shape % 3 == 2) {
+        mpz_add(mu.get(), mu.get(), mv.get());
+        mpz_sub_ui(mu.get(), mu.get(), 1);
+      }
+      const Digits u = mu.digits(n + 1);
+      const std::size_t uLength = u[n] == 0 ? n : n + 1;
+      if (uLength > n && u[n] >= v[n - 1]) continue;  // the quotient might not fit a digit
+      Mpz quotient, remainder;
+      mpz_tdiv_qr(quotient.get(), remainder.get(), mu.get(), mv.get());
+      Digits r(n + 1, 0xDEADBEEFu);
+      EXPECT_EQ(divideShortQuotient(r.data(), u.data(), uLength, v.data(), n),
+                quotient.digits(1)[0])
+          << "n=" << n << " shape=" << shape;
+      EXPECT_EQ(Digits(r.begin(), r.end() - 1), remainder.digits(n)) << "n=" << n;
+      EXPECT_EQ(r[n], 0u);
+    }
+  }
+}
+
 TEST(LowlevelDivMod, QuotientWordEdges) {
   // Shapes that reach the rare steps of a division by 64-bit words: a window whose top two words
   // equal the divisor's (quotient word 2^64 - 1: u = v * 2^64k - 1), and an estimate from the top
