@@ -18,16 +18,18 @@ namespace tarn::lowlevel {
 namespace {
 
 #if !TARN_LOWLEVEL_U128
-// r = u - v * w - carry over n digits without a 64 x 64 product (the portable build, which
+// r = u - v * w over n digits without a 64 x 64 product (the portable build, which
 // WebAssembly runs); returns the word to subtract from the digit above. One 64-bit multiply-add
 // a digit, t = v[i] w + ~u[i] + carry: its low digit is the complement of the difference's digit
 // and its high digit the next carry (the number of 2^32 borrowed). t never exceeds 2^64 - 1
 // ((2^32 - 1)^2 + 2 (2^32 - 1)), so nothing is lost, and the chain from digit to digit is an add
 // and a shift, as in mulWord. Four digits a round through pointers, for WebAssembly's constant
 // offsets. Under Node, 3000 digits: 1.0 ns a digit, against 2.7 for mulWord and then
-// subDigits. Each digit of u is read before r's is written, so r may be u.
-DoubleDigit subMulChain(Digit* r, const Digit* u, const Digit* v, Digit w, std::size_t n,
-                        DoubleDigit carry) noexcept {
+// subDigits. Each digit of u is read before r's is written, so r may be u. Unlike mulWord it
+// stays one chain for long arrays: with three arrays and two carries, two chains side by side
+// ran V8 short of registers (3500 digits, 1.2 ns a digit against 1.0).
+Digit subMulInto(Digit* r, const Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
+  DoubleDigit carry = 0;
   for (const Digit* const end = v + (n & ~std::size_t{3}); v != end; u += 4, v += 4, r += 4) {
     const DoubleDigit t0 = DoubleDigit{v[0]} * w + static_cast<Digit>(~u[0]) + carry;
     r[0] = ~static_cast<Digit>(t0);
@@ -44,47 +46,9 @@ DoubleDigit subMulChain(Digit* r, const Digit* u, const Digit* v, Digit w, std::
     r[i] = ~static_cast<Digit>(t);
     carry = t >> 32;
   }
-  return carry;
+  return static_cast<Digit>(carry);
 }
 
-// Long arrays as two chains side by side, as mulWord does: the low and the high half from a
-// carry of 0 each, then the low half's carry word subtracted from the high half's digits (the
-// borrow dies out after a digit or two but for zero digits). The whole difference's carry word
-// fits a digit, so the high chain's plus that last borrow does too.
-Digit subMulInto(Digit* r, const Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
-  constexpr std::size_t halvesFrom = 128;
-  if (n < halvesFrom) return static_cast<Digit>(subMulChain(r, u, v, w, n, 0));
-  const std::size_t half = (n / 2) & ~std::size_t{1};
-  const Digit* uLow = u;
-  const Digit* uHigh = u + half;
-  const Digit* vLow = v;
-  const Digit* vHigh = v + half;
-  Digit* rLow = r;
-  Digit* rHigh = r + half;
-  DoubleDigit lowCarry = 0;
-  DoubleDigit highCarry = 0;
-  for (const Digit* const end = v + half; vLow != end;
-       uLow += 2, uHigh += 2, vLow += 2, vHigh += 2, rLow += 2, rHigh += 2) {
-    const DoubleDigit t0 = DoubleDigit{vLow[0]} * w + static_cast<Digit>(~uLow[0]) + lowCarry;
-    const DoubleDigit s0 = DoubleDigit{vHigh[0]} * w + static_cast<Digit>(~uHigh[0]) + highCarry;
-    rLow[0] = ~static_cast<Digit>(t0);
-    rHigh[0] = ~static_cast<Digit>(s0);
-    const DoubleDigit t1 = DoubleDigit{vLow[1]} * w + static_cast<Digit>(~uLow[1]) + (t0 >> 32);
-    const DoubleDigit s1 = DoubleDigit{vHigh[1]} * w + static_cast<Digit>(~uHigh[1]) + (s0 >> 32);
-    rLow[1] = ~static_cast<Digit>(t1);
-    rHigh[1] = ~static_cast<Digit>(s1);
-    lowCarry = t1 >> 32;
-    highCarry = s1 >> 32;
-  }
-  highCarry = subMulChain(r + 2 * half, u + 2 * half, v + 2 * half, w, n - 2 * half, highCarry);
-  Digit borrow = static_cast<Digit>(lowCarry);
-  for (std::size_t i = half; i < n && borrow != 0; ++i) {
-    const Digit x = r[i];
-    r[i] = x - borrow;
-    borrow = x < borrow ? 1 : 0;
-  }
-  return static_cast<Digit>(highCarry + borrow);
-}
 #endif
 
 // u[0..n-1] -= v * w; returns the word to subtract from u[n] (the high product word plus the

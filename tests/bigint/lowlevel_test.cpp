@@ -656,10 +656,9 @@ TEST(LowlevelDivMod, RandomAgainstGmp) {
 }
 
 TEST(LowlevelDivMod, ShortQuotientsOfLongOperands) {
-  // u = q v + rem with q below 2^32, long enough that u - q' v may run as two halves whose low
-  // borrow is taken from the high half afterwards. Divisor digits below the top three all ones
-  // or zeros make the estimate from the top digits high, so that u - q' v is negative and
-  // small: its high half is all ones, and the borrow runs through it.
+  // u = q v + rem with q below 2^32 and operands of hundreds of digits. Divisor digits below the
+  // top three all ones or zeros make the estimate from the top digits high, so that u - q' v is
+  // negative and small (all ones above its low digits) and v is added back.
   RandomDigits rnd(18);
   for (const std::size_t n : {127u, 128u, 129u, 131u, 300u}) {
     for (int shape = 0; shape < 8; ++shape) {
