@@ -11,6 +11,7 @@ namespace tarn::lowlevel {
 
 namespace {
 
+#if TARN_LOWLEVEL_U128
 // r = a * 2^s, 1 <= s <= 31, for arrays that do not overlap: each digit comes from two input
 // digits and nothing is carried from one step to the next, so the compiler vectorises the loop.
 // Multiplying by 256 this way took a third of the time of the 64-bit multiply loop (the t * 256
@@ -22,8 +23,7 @@ Digit shiftLeftDistinct(Digit* __restrict r, const Digit* __restrict a, unsigned
   for (std::size_t i = 1; i < n; ++i) r[i] = (a[i] << s) | (a[i - 1] >> back);
   return a[n - 1] >> back;
 }
-
-#if !TARN_LOWLEVEL_U128
+#else
 // mulWord without a 64 x 64 -> 128-bit product (the portable build, which WebAssembly runs):
 // a 32 x 32 -> 64-bit product a digit, t = a[i] w + carry, carry = t >> 32 (t never exceeds
 // 2^64 - 1). The products wait on nothing; the carry chain is an add and a shift a digit.
@@ -101,19 +101,25 @@ Digit mulHalves(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
 }  // namespace
 
 Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
-  const auto rAt = reinterpret_cast<std::uintptr_t>(r);
-  const auto aAt = reinterpret_cast<std::uintptr_t>(a);
-  const std::size_t bytes = n * sizeof(Digit);
-  if ((w & (w - 1)) == 0 && w > 1 && n > 0 && (rAt + bytes <= aAt || aAt + bytes <= rAt)) {
-    return shiftLeftDistinct(r, a, static_cast<unsigned>(std::countr_zero(w)), n);
-  }
 #if !TARN_LOWLEVEL_U128
+  // A power of two as the shift over 64-bit words, in place or not: without vector instructions
+  // the digit-by-digit shift below (two loads and two shifts by a variable count a digit) took
+  // 0.9 to 1.2 ns a digit under Node, the word shift 0.35 and the multiply 0.5.
+  if ((w & (w - 1)) == 0 && w > 1) {
+    return shiftLeftBits(r, a, static_cast<unsigned>(std::countr_zero(w)), n);
+  }
   // Below this length the second chain's set-up and the carry's addition cost more than the
   // overlap gains.
   constexpr std::size_t halvesFrom = 128;
   if (n >= halvesFrom) return mulHalves(r, a, w, n);
   return static_cast<Digit>(mulChain(r, a, w, n, 0));
 #else
+  const auto rAt = reinterpret_cast<std::uintptr_t>(r);
+  const auto aAt = reinterpret_cast<std::uintptr_t>(a);
+  const std::size_t bytes = n * sizeof(Digit);
+  if ((w & (w - 1)) == 0 && w > 1 && n > 0 && (rAt + bytes <= aAt || aAt + bytes <= rAt)) {
+    return shiftLeftDistinct(r, a, static_cast<unsigned>(std::countr_zero(w)), n);
+  }
   std::size_t i = 0;
   DoubleDigit carry = 0;
   if constexpr (haveU128) {
