@@ -83,6 +83,43 @@ inline unsigned subWords(Digit* r, const Digit* a, const Digit* b, std::size_t w
 }
 #undef TARN_LOWLEVEL_CARRY_OPERANDS
 #undef TARN_LOWLEVEL_CARRY_LOOP
+#else
+// The carry chains without a carry flag (the portable build, which WebAssembly runs): 64-bit
+// words of two digits, the carry out of each found by comparison. A word's sum t = x + y passes
+// a carry on when it overflowed (t < x), or when it is all ones and a carry came in; so the
+// carry out is (t < x) | (t == ~0 & c), and from one word to the next the chain is one and and
+// one or, while the sum and its store wait on nothing. For subtraction t = x - y, with a borrow
+// out when x < y or when t is zero and a borrow came in. Four digits a round, through pointers
+// that advance once a round, so that WebAssembly's constant load and store offsets do the
+// addressing. Under Node, 3000-digit sums: 0.63 ns a digit, against 1.0 for the digit-by-digit
+// loop (64-bit intermediate, carry by shift). Both operands' words are read before the result's
+// is written, so the result may be an operand. Processes the first n & ~3 digits, advancing the
+// pointers past them; returns the carry (borrow) out.
+inline std::uint64_t addQuads(Digit*& r, const Digit*& a, const Digit*& b, std::size_t n) noexcept {
+  std::uint64_t carry = 0;
+  for (const Digit* const end = a + (n & ~std::size_t{3}); a != end; a += 4, b += 4, r += 4) {
+    const std::uint64_t x0 = load64(a), t0 = x0 + load64(b);
+    const std::uint64_t x1 = load64(a + 2), t1 = x1 + load64(b + 2);
+    store64(r, t0 + carry);
+    carry = static_cast<std::uint64_t>(t0 < x0) | (static_cast<std::uint64_t>(t0 == ~0ull) & carry);
+    store64(r + 2, t1 + carry);
+    carry = static_cast<std::uint64_t>(t1 < x1) | (static_cast<std::uint64_t>(t1 == ~0ull) & carry);
+  }
+  return carry;
+}
+
+inline std::uint64_t subQuads(Digit*& r, const Digit*& a, const Digit*& b, std::size_t n) noexcept {
+  std::uint64_t borrow = 0;
+  for (const Digit* const end = a + (n & ~std::size_t{3}); a != end; a += 4, b += 4, r += 4) {
+    const std::uint64_t x0 = load64(a), y0 = load64(b), t0 = x0 - y0;
+    const std::uint64_t x1 = load64(a + 2), y1 = load64(b + 2), t1 = x1 - y1;
+    store64(r, t0 - borrow);
+    borrow = static_cast<std::uint64_t>(x0 < y0) | (static_cast<std::uint64_t>(t0 == 0) & borrow);
+    store64(r + 2, t1 - borrow);
+    borrow = static_cast<std::uint64_t>(x1 < y1) | (static_cast<std::uint64_t>(t1 == 0) & borrow);
+  }
+  return borrow;
+}
 #endif
 
 }  // namespace
@@ -96,6 +133,11 @@ Digit addDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcep
 #if TARN_LOWLEVEL_X86_ASM
   carry = addWords(r, a, b, n / 2, 0);
   i = n & ~std::size_t{1};
+#else
+  if constexpr (littleEndian) {
+    carry = addQuads(r, a, b, n);
+    n &= 3;
+  }
 #endif
   for (; i < n; ++i) {
     const DoubleDigit s = DoubleDigit{a[i]} + b[i] + carry;
@@ -146,6 +188,11 @@ Digit subDigits(Digit* r, const Digit* a, const Digit* b, std::size_t n) noexcep
 #if TARN_LOWLEVEL_X86_ASM
   borrow = subWords(r, a, b, n / 2, 0);
   i = n & ~std::size_t{1};
+#else
+  if constexpr (littleEndian) {
+    borrow = subQuads(r, a, b, n);
+    n &= 3;
+  }
 #endif
   for (; i < n; ++i) {
     const DoubleDigit d = DoubleDigit{a[i]} - b[i] - borrow;
@@ -196,7 +243,15 @@ Digit negateDigits(Digit* r, const Digit* a, std::size_t n) noexcept {
   }
   if (i == n) return 0;
   r[i] = static_cast<Digit>(0u - a[i]);
-  for (++i; i < n; ++i) r[i] = ~a[i];
+  ++i;
+#if !TARN_LOWLEVEL_X86_ASM
+  if constexpr (littleEndian) {
+    // Two digits a word: without vector instructions (the WebAssembly build) the complement
+    // loop is otherwise a load, a store and an address a digit.
+    for (; i + 2 <= n; i += 2) store64(r + i, ~load64(a + i));
+  }
+#endif
+  for (; i < n; ++i) r[i] = ~a[i];
   return 1;
 }
 

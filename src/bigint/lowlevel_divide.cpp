@@ -17,12 +17,48 @@ namespace tarn::lowlevel {
 
 namespace {
 
+#if !TARN_LOWLEVEL_U128
+// r = u - v * w over n digits without a 64 x 64 product (the portable build, which
+// WebAssembly runs); returns the word to subtract from the digit above. One 64-bit multiply-add
+// a digit, t = v[i] w + ~u[i] + carry: its low digit is the complement of the difference's digit
+// and its high digit the next carry (the number of 2^32 borrowed). t never exceeds 2^64 - 1
+// ((2^32 - 1)^2 + 2 (2^32 - 1)), so nothing is lost, and the chain from digit to digit is an add
+// and a shift, as in mulWord. Four digits a round through pointers, for WebAssembly's constant
+// offsets. Under Node, 3000 digits: 1.0 ns a digit, against 2.7 for mulWord and then
+// subDigits. Each digit of u is read before r's is written, so r may be u. Unlike mulWord it
+// stays one chain for long arrays: with three arrays and two carries, two chains side by side
+// ran V8 short of registers (3500 digits, 1.2 ns a digit against 1.0).
+Digit subMulInto(Digit* r, const Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
+  DoubleDigit carry = 0;
+  for (const Digit* const end = v + (n & ~std::size_t{3}); v != end; u += 4, v += 4, r += 4) {
+    const DoubleDigit t0 = DoubleDigit{v[0]} * w + static_cast<Digit>(~u[0]) + carry;
+    r[0] = ~static_cast<Digit>(t0);
+    const DoubleDigit t1 = DoubleDigit{v[1]} * w + static_cast<Digit>(~u[1]) + (t0 >> 32);
+    r[1] = ~static_cast<Digit>(t1);
+    const DoubleDigit t2 = DoubleDigit{v[2]} * w + static_cast<Digit>(~u[2]) + (t1 >> 32);
+    r[2] = ~static_cast<Digit>(t2);
+    const DoubleDigit t3 = DoubleDigit{v[3]} * w + static_cast<Digit>(~u[3]) + (t2 >> 32);
+    r[3] = ~static_cast<Digit>(t3);
+    carry = t3 >> 32;
+  }
+  for (std::size_t i = 0; i < (n & 3); ++i) {
+    const DoubleDigit t = DoubleDigit{v[i]} * w + static_cast<Digit>(~u[i]) + carry;
+    r[i] = ~static_cast<Digit>(t);
+    carry = t >> 32;
+  }
+  return static_cast<Digit>(carry);
+}
+
+#endif
+
 // u[0..n-1] -= v * w; returns the word to subtract from u[n] (the high product word plus the
 // borrow). Together with that subtraction this is "T = V * w; U[j..j+n] -= T, borrow dropped".
 Digit subMulWord(Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
+#if !TARN_LOWLEVEL_U128
+  return subMulInto(u, u, v, w, n);
+#else
   std::size_t i = 0;
   DoubleDigit carry = 0;
-#if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     for (; i + 2 <= n; i += 2) {
       std::uint64_t hi;
@@ -34,7 +70,6 @@ Digit subMulWord(Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
       carry = hi + (x < lo ? 1 : 0);
     }
   }
-#endif
   for (; i < n; ++i) {
     const DoubleDigit t = DoubleDigit{v[i]} * w + carry;
     const Digit lo = static_cast<Digit>(t);
@@ -43,6 +78,7 @@ Digit subMulWord(Digit* u, const Digit* v, Digit w, std::size_t n) noexcept {
     carry = (t >> 32) + (x < lo ? 1 : 0);
   }
   return static_cast<Digit>(carry);
+#endif
 }
 
 }  // namespace
@@ -241,15 +277,25 @@ Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const D
   __extension__ typedef unsigned __int128 Wide;
   // The top four digits of u by the top three of v give an estimate q' with q <= q' <= q + 2
   // (the three digits are at least 2^64, so their truncation moves a quotient below 2^33 by
-  // less than 2), and u - q' v over two passes, with v added back while it is negative, gives
-  // q and the remainder.
+  // less than 2), and u - q' v (a product pass and a subtraction pass, or one fused pass in the
+  // portable build), with v added back while it is negative, gives q and the remainder.
   const Wide top = (Wide{uLength > n ? u[n] : 0u} << 96) | (Wide{u[n - 1]} << 64) |
                    (Wide{u[n - 2]} << 32) | u[n - 3];
   const Wide divisorTop = (Wide{v[n - 1]} << 64) | (Wide{v[n - 2]} << 32) | v[n - 3];
   const Wide estimate = top / divisorTop;
   Digit q = estimate > digitMax ? digitMax : static_cast<Digit>(estimate);
-  r[n] = mulWord(r, v, q, n);
   Digit borrow;
+#if !TARN_LOWLEVEL_U128
+  // u - q' v in one pass; the digit above is u's top digit (or 0) less the carry word, and the
+  // difference is negative exactly when that subtraction borrows.
+  {
+    const Digit high = subMulInto(r, u, v, q, n);
+    const Digit uTop = uLength > n ? u[n] : 0;
+    r[n] = uTop - high;
+    borrow = uTop < high ? 1 : 0;
+  }
+#else
+  r[n] = mulWord(r, v, q, n);
   if (uLength > n) {
     borrow = subDigits(r, u, r, n + 1);
   } else {
@@ -258,6 +304,7 @@ Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const D
     r[n] = 0 - high - borrow;
     borrow = (high | borrow) != 0 ? 1 : 0;
   }
+#endif
   // A negative difference in n + 1 digits of two's complement: adding v carries out of the top
   // exactly when the sum is no longer negative.
   while (borrow != 0) {

@@ -35,9 +35,11 @@
 // chain for additions and subtractions, and 64 x 32 -> 96-bit products (through a 128-bit
 // intermediate) for the single-digit multiplications. The loads and stores go through memcpy,
 // which makes them valid at any 32-bit alignment and keeps the "result may be the same array as
-// an input" rule intact: each 64-bit position is read completely before it is written. The digit
-// by digit loops remain as the portable fallback and for the odd last digit; both give identical
-// results.
+// an input" rule intact: each 64-bit position is read completely before it is written. Without
+// the fast paths (TARN_BIGINT_PORTABLE, as the WebAssembly build has it) the loops are shaped for
+// a machine with neither a carry flag nor a 64 x 64 product: 64-bit word sums with compare
+// carries, 32 x 32 products in chains that overlap, one fused multiply-subtract pass. The digit
+// by digit loops remain for the last digits. Every form gives identical results.
 
 namespace tarn::lowlevel {
 

@@ -11,6 +11,7 @@ namespace tarn::lowlevel {
 
 namespace {
 
+#if TARN_LOWLEVEL_U128
 // r = a * 2^s, 1 <= s <= 31, for arrays that do not overlap: each digit comes from two input
 // digits and nothing is carried from one step to the next, so the compiler vectorises the loop.
 // Multiplying by 256 this way took a third of the time of the 64-bit multiply loop (the t * 256
@@ -22,10 +23,97 @@ Digit shiftLeftDistinct(Digit* __restrict r, const Digit* __restrict a, unsigned
   for (std::size_t i = 1; i < n; ++i) r[i] = (a[i] << s) | (a[i - 1] >> back);
   return a[n - 1] >> back;
 }
+#else
+// mulWord without a 64 x 64 -> 128-bit product (the portable build, which WebAssembly runs):
+// a 32 x 32 -> 64-bit product a digit, t = a[i] w + carry, carry = t >> 32 (t never exceeds
+// 2^64 - 1). The products wait on nothing; the carry chain is an add and a shift a digit.
+// Four digits a round through pointers that advance once a round, so that WebAssembly's
+// constant load and store offsets do the addressing. Returns the carry word.
+inline DoubleDigit mulChain(Digit* r, const Digit* a, Digit w, std::size_t n,
+                            DoubleDigit carry) noexcept {
+  for (const Digit* const end = a + (n & ~std::size_t{3}); a != end; a += 4, r += 4) {
+    const DoubleDigit t0 = DoubleDigit{a[0]} * w + carry;
+    r[0] = static_cast<Digit>(t0);
+    const DoubleDigit t1 = DoubleDigit{a[1]} * w + (t0 >> 32);
+    r[1] = static_cast<Digit>(t1);
+    const DoubleDigit t2 = DoubleDigit{a[2]} * w + (t1 >> 32);
+    r[2] = static_cast<Digit>(t2);
+    const DoubleDigit t3 = DoubleDigit{a[3]} * w + (t2 >> 32);
+    r[3] = static_cast<Digit>(t3);
+    carry = t3 >> 32;
+  }
+  for (std::size_t i = 0; i < (n & 3); ++i) {
+    const DoubleDigit t = DoubleDigit{a[i]} * w + carry;
+    r[i] = static_cast<Digit>(t);
+    carry = t >> 32;
+  }
+  return carry;
+}
+
+// The same for long arrays as two chains side by side: the low half and the high half, each
+// from a carry of 0, then the low half's carry word added into the high half's digits (it dies
+// out after a digit or two but for digits that are all ones). The sum is the product, whose
+// carry word fits a digit, so the high chain's carry plus the carry out of that addition does
+// too. Each chain still waits an add and a shift a digit, but the two overlap: under Node,
+// 3500 digits took 0.55 ns a digit, against 0.75 for the one chain and 0.89 for the plain
+// digit loop (0.60 with two digits a chain a round). Each half reads a position before it writes
+// it, so r may be a.
+Digit mulHalves(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
+  const std::size_t half = (n / 2) & ~std::size_t{3};
+  const Digit* low = a;
+  const Digit* high = a + half;
+  Digit* lowOut = r;
+  Digit* highOut = r + half;
+  DoubleDigit lowCarry = 0;
+  DoubleDigit highCarry = 0;
+  for (const Digit* const end = a + half; low != end;
+       low += 4, high += 4, lowOut += 4, highOut += 4) {
+    const DoubleDigit t0 = DoubleDigit{low[0]} * w + lowCarry;
+    const DoubleDigit u0 = DoubleDigit{high[0]} * w + highCarry;
+    lowOut[0] = static_cast<Digit>(t0);
+    highOut[0] = static_cast<Digit>(u0);
+    const DoubleDigit t1 = DoubleDigit{low[1]} * w + (t0 >> 32);
+    const DoubleDigit u1 = DoubleDigit{high[1]} * w + (u0 >> 32);
+    lowOut[1] = static_cast<Digit>(t1);
+    highOut[1] = static_cast<Digit>(u1);
+    const DoubleDigit t2 = DoubleDigit{low[2]} * w + (t1 >> 32);
+    const DoubleDigit u2 = DoubleDigit{high[2]} * w + (u1 >> 32);
+    lowOut[2] = static_cast<Digit>(t2);
+    highOut[2] = static_cast<Digit>(u2);
+    const DoubleDigit t3 = DoubleDigit{low[3]} * w + (t2 >> 32);
+    const DoubleDigit u3 = DoubleDigit{high[3]} * w + (u2 >> 32);
+    lowOut[3] = static_cast<Digit>(t3);
+    highOut[3] = static_cast<Digit>(u3);
+    lowCarry = t3 >> 32;
+    highCarry = u3 >> 32;
+  }
+  highCarry = mulChain(r + 2 * half, a + 2 * half, w, n - 2 * half, highCarry);
+  DoubleDigit carry = lowCarry;
+  for (std::size_t i = half; i < n && carry != 0; ++i) {
+    const DoubleDigit s = DoubleDigit{r[i]} + carry;
+    r[i] = static_cast<Digit>(s);
+    carry = s >> 32;
+  }
+  return static_cast<Digit>(highCarry + carry);
+}
+#endif
 
 }  // namespace
 
 Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
+#if !TARN_LOWLEVEL_U128
+  // A power of two as the shift over 64-bit words, in place or not: without vector instructions
+  // the digit-by-digit shift below (two loads and two shifts by a variable count a digit) took
+  // 0.9 to 1.2 ns a digit under Node, the word shift 0.35 and the multiply 0.5.
+  if ((w & (w - 1)) == 0 && w > 1) {
+    return shiftLeftBits(r, a, static_cast<unsigned>(std::countr_zero(w)), n);
+  }
+  // Below this length the second chain's set-up and the carry's addition cost more than the
+  // overlap gains.
+  constexpr std::size_t halvesFrom = 128;
+  if (n >= halvesFrom) return mulHalves(r, a, w, n);
+  return static_cast<Digit>(mulChain(r, a, w, n, 0));
+#else
   const auto rAt = reinterpret_cast<std::uintptr_t>(r);
   const auto aAt = reinterpret_cast<std::uintptr_t>(a);
   const std::size_t bytes = n * sizeof(Digit);
@@ -34,7 +122,6 @@ Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
   }
   std::size_t i = 0;
   DoubleDigit carry = 0;
-#if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     // Two digits at a time: (2^64 - 1) * (2^32 - 1) + (2^32 - 1) < 2^96, so the carry stays
     // below 2^32 and is the same carry word as the digit-by-digit loop's.
@@ -47,13 +134,13 @@ Digit mulWord(Digit* r, const Digit* a, Digit w, std::size_t n) noexcept {
       carry = hi + (lo < carry ? 1 : 0);
     }
   }
-#endif
   for (; i < n; ++i) {
     const DoubleDigit t = DoubleDigit{a[i]} * w + carry;
     r[i] = static_cast<Digit>(t);
     carry = t >> 32;
   }
   return static_cast<Digit>(carry);
+#endif
 }
 
 #if TARN_LOWLEVEL_U128

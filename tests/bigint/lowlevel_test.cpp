@@ -429,6 +429,31 @@ TEST(LowlevelMulDivWord, RandomAgainstGmp) {
   }
 }
 
+TEST(LowlevelMulDivWord, LongProductsAgainstGmp) {
+  // Long arrays may be multiplied as two halves whose low carry is added into the high half
+  // afterwards. (2^(32n) + 2) / 3 times 3 is 2^(32n) + 2: the low half carries 1 into a high
+  // half of all-ones digits, which it turns to zeros, up into the carry word. Random digits
+  // besides; in place and not, even and odd lengths around the split.
+  RandomDigits rnd(17);
+  for (const std::size_t n : {64u, 127u, 128u, 129u, 130u, 131u, 255u, 256u, 1001u}) {
+    Digits third(n, 0x55555555u);
+    third[0] = 0x55555556u;
+    for (const auto& [a, w] : {std::pair{third, Digit{3}}, std::pair{Digits(n, ones), ones},
+                               std::pair{rnd.digits(n), rnd.digit() | 1u},
+                               std::pair{rnd.digits(n), ones - static_cast<Digit>(rnd.below(4))}}) {
+      Mpz ma(a), e;
+      mpz_mul_ui(e.get(), ma.get(), w);
+      const Digits expected = e.digits(n + 1);
+      Digits r(n, 0xDEADBEEFu);
+      EXPECT_EQ(mulWord(r.data(), a.data(), w, n), expected[n]) << "n=" << n << " w=" << w;
+      EXPECT_EQ(r, Digits(expected.begin(), expected.end() - 1)) << "n=" << n << " w=" << w;
+      Digits x = a;
+      EXPECT_EQ(mulWord(x.data(), x.data(), w, n), expected[n]);
+      EXPECT_EQ(x, r);
+    }
+  }
+}
+
 TEST(LowlevelMulDivWord, LongDividendsAgainstGmp) {
   // Long dividends take the two-digits-at-a-time path of divWord; every divisor shape, even
   // and odd lengths, in place and not.
@@ -627,6 +652,39 @@ TEST(LowlevelDivMod, RandomAgainstGmp) {
       if (mpz_sgn(mu.get()) > 0) u = mu.digits(ul);
     }
     checkDivMod(u, v, iter % 5 == 0 ? 1 : 0);
+  }
+}
+
+TEST(LowlevelDivMod, ShortQuotientsOfLongOperands) {
+  // u = q v + rem with q below 2^32 and operands of hundreds of digits. Divisor digits below the
+  // top three all ones or zeros make the estimate from the top digits high, so that u - q' v is
+  // negative and small (all ones above its low digits) and v is added back.
+  RandomDigits rnd(18);
+  for (const std::size_t n : {127u, 128u, 129u, 131u, 300u}) {
+    for (int shape = 0; shape < 8; ++shape) {
+      Digits v(n, shape % 2 == 0 ? ones : 0);
+      for (std::size_t i = 0; i < n; i += 1 + rnd.below(40)) v[i] = rnd.digit();
+      v[n - 1] = shape < 4 ? 1 + static_cast<Digit>(rnd.below(3)) : rnd.digit() | 1u;
+      const Digit q = shape % 4 < 2 ? ones - static_cast<Digit>(rnd.below(3)) : rnd.digit();
+      Mpz mv(v), mu;
+      mpz_mul_ui(mu.get(), mv.get(), q);
+      if (shape % 3 == 1) mpz_add_ui(mu.get(), mu.get(), 1);
+      if (shape % 3 == 2) {
+        mpz_add(mu.get(), mu.get(), mv.get());
+        mpz_sub_ui(mu.get(), mu.get(), 1);
+      }
+      const Digits u = mu.digits(n + 1);
+      const std::size_t uLength = u[n] == 0 ? n : n + 1;
+      if (uLength > n && u[n] >= v[n - 1]) continue;  // the quotient might not fit a digit
+      Mpz quotient, remainder;
+      mpz_tdiv_qr(quotient.get(), remainder.get(), mu.get(), mv.get());
+      Digits r(n + 1, 0xDEADBEEFu);
+      EXPECT_EQ(divideShortQuotient(r.data(), u.data(), uLength, v.data(), n),
+                quotient.digits(1)[0])
+          << "n=" << n << " shape=" << shape;
+      EXPECT_EQ(Digits(r.begin(), r.end() - 1), remainder.digits(n)) << "n=" << n;
+      EXPECT_EQ(r[n], 0u);
+    }
   }
 }
 
