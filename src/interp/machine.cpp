@@ -345,6 +345,10 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
   }
 }
 
+inline bool isSign(std::int64_t value) noexcept {
+  return static_cast<std::uint64_t>(value) + 1 <= 2;
+}
+
 inline std::int64_t signOfSmall(std::int64_t value) noexcept {
   return (value > 0) - (value < 0);
 }
@@ -449,6 +453,14 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
                       TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##SgnAssign,
                           TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SELECTING_LABEL(name, operation, left, right) &&handle_##name##Select,
+                              TARN_CODE_OPCODES(TARN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SIGN_SELECTING_LABEL(name, operation, left, right) &&handle_##name##SgnSelect,
+                                  TARN_CODE_OPCODES(TARN_SIGN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
+                                      &&handle_sgnTSelect,
+      &&handle_sgnVSelect,
+#undef TARN_SIGN_SELECTING_LABEL
+#undef TARN_SELECTING_LABEL
 #undef TARN_SIGN_ASSIGNING_LABEL
 #undef TARN_CHECKING_LABEL
 #undef TARN_SIGN_LABEL
@@ -457,7 +469,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #undef TARN_UNARY_LABEL
 #undef TARN_STATEMENT_LABEL
   };
-#define TARN_DISPATCH() goto* handlers[static_cast<std::uint8_t>(instruction->op)]
+#define TARN_DISPATCH() goto* handlers[static_cast<std::uint16_t>(instruction->op)]
 #define TARN_CASE(name) handle_##name:
 #else
 #define TARN_DISPATCH() goto dispatch
@@ -581,6 +593,94 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
   }
       TARN_CODE_OPCODES(TARN_CHECKING_HANDLER, TARN_CODE_NO_UNARY)
 #undef TARN_CHECKING_HANDLER
+
+// Names the label of the sign table after the instruction for `sign` and goes on with the next
+// check, when the table has one; falls through otherwise.
+#define TARN_SELECT(sign)                                                   \
+  do {                                                                      \
+    const std::int32_t selected = signLabel(instruction[1], (sign));        \
+    if (selected != LabelIndex::none) [[likely]] {                          \
+      nameLabel(*run, checking, selected);                                  \
+      goto nextCheck;                                                       \
+    }                                                                       \
+  } while (false)
+// The value of a plain operation is a sign only by what the compiler has found; the range test
+// keeps a wrong finding from choosing a label.
+#define TARN_SELECTING_HANDLER(name, operation, leftMode, rightMode)                            \
+  TARN_CASE(name##Select) {                                                                     \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      if (isSign(small)) [[likely]]                                                             \
+        TARN_SELECT(small);                                                                     \
+      frame.setSmall(instruction->result, small);                                               \
+      instruction += 2;                                                                         \
+      TARN_DISPATCH();                                                                          \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    instruction += 2;                                                                           \
+    TARN_DISPATCH();                                                                            \
+  }
+#define TARN_SIGN_SELECTING_HANDLER(name, operation, leftMode, rightMode)                       \
+  TARN_CASE(name##SgnSelect) {                                                                  \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      small = signOfSmall(small);                                                               \
+      TARN_SELECT(small);                                                                       \
+      frame.setSmall(instruction->result, small);                                               \
+      instruction += 2;                                                                         \
+      TARN_DISPATCH();                                                                          \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    small = signOf(frame, instruction->result);                                                 \
+    frame.setSmall(instruction->result, small);                                                 \
+    TARN_SELECT(small);                                                                         \
+    instruction += 2;                                                                           \
+    TARN_DISPATCH();                                                                            \
+  }
+      TARN_CODE_OPCODES(TARN_SELECTING_HANDLER, TARN_CODE_NO_UNARY)
+      TARN_CODE_OPCODES(TARN_SIGN_SELECTING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_SELECTING_HANDLER
+#undef TARN_SELECTING_HANDLER
+
+      TARN_CASE(sgnTSelect) {
+        sgn<Mode::T>(*instruction, frame);
+        TARN_SELECT(frame.small(instruction->result));
+        instruction += 2;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(sgnVSelect) {
+        missing = sgn<Mode::V>(*instruction, frame);
+        if (missing != nullptr) [[unlikely]]
+          goto missingValue;
+        TARN_SELECT(frame.small(instruction->result));
+        instruction += 2;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(selectV) {
+        // A variable without a value, or one beyond 64 bits, goes the general way.
+        const Variable& variable = *instruction->left.variable;
+        if (variable.isSmall() && isSign(variable.smallValue())) [[likely]]
+          TARN_SELECT(variable.smallValue());
+        instruction += 2;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(signTable) {
+        // Only read, by the instruction before it, which always steps over it.
+        ++instruction;
+        TARN_DISPATCH();
+      }
+#undef TARN_SELECT
 
       TARN_CASE(assign) {
         Variable& variable = *instruction->left.target;
