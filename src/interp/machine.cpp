@@ -110,7 +110,7 @@ inline bool fetchWide(const Operand& operand, const Frame& frame, Wide& value) n
 // The operation on machine integers of type T (std::int64_t or Wide); false when the exact
 // result needs a wider path (overflow, or a zero divisor, whose failure Int raises).
 template <Operation op, class T>
-inline bool applyMachine(T left, T right, T& result) noexcept {
+[[gnu::always_inline]] inline bool applyMachineInline(T left, T right, T& result) noexcept {
   if constexpr (op == Operation::add) {
     return !__builtin_add_overflow(left, right, &result);
   } else if constexpr (op == Operation::subtract) {
@@ -123,6 +123,14 @@ inline bool applyMachine(T left, T right, T& result) noexcept {
     result = op == Operation::floorDivide ? quotient : remainder;
     return true;
   }
+}
+
+// Out of line where the compiler sees fit: the 128-bit forms are long. The 64-bit path inlines
+// the body itself (binarySmall), since a call and a result through memory were a tenth of a
+// loop that divides.
+template <Operation op, class T>
+inline bool applyMachine(T left, T right, T& result) noexcept {
+  return applyMachineInline<op, T>(left, right, result);
 }
 
 // ---- the Int path ----------------------------------------------------------------------------
@@ -271,7 +279,8 @@ template <Operation op, Mode L, Mode R>
                                                std::int64_t& result) {
   std::int64_t left, right;
   return fetchSmall<L>(instruction.left, frame, left) &&
-         fetchSmall<R>(instruction.right, frame, right) && applyMachine<op>(left, right, result);
+         fetchSmall<R>(instruction.right, frame, right) &&
+         applyMachineInline<op>(left, right, result);
 }
 
 template <Operation op, Mode L, Mode R>
@@ -343,6 +352,15 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
       variable.assign(std::move(frame.big(0)));
       break;
   }
+}
+
+// Whether storing `value` in the variable leaves every label expression that reads it as it is:
+// the variable keeps its value (a flag that stays set), or keeps its sign and is read only for
+// it (Variable::keepsLabels). Every label expression's value was checked when it last changed,
+// so checking it again with the same value would find the same label: nothing to do.
+[[gnu::always_inline]] inline bool keepsLabels(const Variable& variable,
+                                               std::int64_t value) noexcept {
+  return (variable.isSmall() && variable.smallValue() == value) || variable.keepsLabels(value);
 }
 
 inline bool isSign(std::int64_t value) noexcept {
@@ -420,7 +438,7 @@ void repoint(MachineRun& run, std::int32_t label) noexcept {
 // Checks never nest (a label expression assigns nothing), so these few registers are all the
 // state there is. A variable without a value in a label expression means it names no label, so
 // the check goes on with the next one. An assignment skips the checks when no label expression
-// can change (Variable::keepsLabels); recording a label re-points the jumps of the labelled
+// can change (keepsLabels); recording a label re-points the jumps of the labelled
 // statements concerned (nameLabel).
 template <bool observed>
 const Variable* interpret(const Instruction* const code, std::size_t start, Frame frame,
@@ -475,6 +493,18 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #define TARN_DISPATCH() goto dispatch
 #define TARN_CASE(name) case Opcode::name:
 #endif
+// Goes on at `next`. Without an observer, the end of a labelled statement found there is
+// passed at once when its jump is known (see statementEnd): the assignment that ends a loop's
+// body then goes straight to the loop's head, one dispatch fewer.
+#define TARN_GO_ON(next)                                                     \
+  do {                                                                       \
+    instruction = (next);                                                    \
+    if constexpr (!observed) {                                               \
+      if (instruction->op == Opcode::statementEnd && instruction->right.jump) \
+        instruction = instruction->right.jump;                               \
+    }                                                                        \
+    TARN_DISPATCH();                                                         \
+  } while (false)
 // Starts the checks of the COME FROMs listed in `checks` (a vector of their indexes), after
 // which the run carries on at `next`.
 #define TARN_START_CHECKS(checks, next)         \
@@ -545,10 +575,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       small = toResult(small);                                                                  \
       Variable& variable = *instruction[1].left.target;                                         \
       const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();                       \
-      if (comeFroms.empty() || variable.keepsLabels(small)) {                                   \
+      if (comeFroms.empty() || keepsLabels(variable, small)) {                                  \
         variable.assignSmall(small);                                                            \
-        instruction += 2;                                                                       \
-        TARN_DISPATCH();                                                                        \
+        TARN_GO_ON(instruction + 2);                                                            \
       }                                                                                         \
       variable.assignSmall(small);                                                              \
       TARN_START_CHECKS(comeFroms, instruction + 2);                                            \
@@ -686,7 +715,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
         Variable& variable = *instruction->left.target;
         const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();
         const bool keeps = comeFroms.empty() || (frame.size(0) == ValueSize::small &&
-                                                 variable.keepsLabels(frame.small(0)));
+                                                 keepsLabels(variable, frame.small(0)));
         store(variable, frame);
         if (keeps) [[likely]] {
           ++instruction;
@@ -823,9 +852,11 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       instruction = code + checkStarts[checking];
       TARN_DISPATCH();
     }
-    instruction = resume;
-    resume = nullptr;
-    TARN_DISPATCH();
+    {
+      const Instruction* const next = resume;
+      resume = nullptr;
+      TARN_GO_ON(next);
+    }
   } catch (...) {
     if (run != nullptr) {
       if (resume != nullptr) {
@@ -838,6 +869,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     throw;
   }
 #undef TARN_START_CHECKS
+#undef TARN_GO_ON
 #undef TARN_DISPATCH
 #undef TARN_CASE
 }
