@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "bigint/machine_int.h"
 #include "interp/arithmetic_expression.h"
@@ -80,6 +81,180 @@ Opcode checkingTwin(Opcode op) noexcept {
     default:
       return op;
   }
+}
+
+namespace {
+
+// The operation and operand modes of every binary opcode, and its selecting twin.
+struct BinaryShape {
+  Operation operation;
+  Mode left;
+  Mode right;
+};
+
+std::optional<BinaryShape> plainShape(Opcode op) noexcept {
+  switch (op) {
+#define TARN_SHAPE(name, operation, left, right) \
+  case Opcode::name:                             \
+    return BinaryShape{Operation::operation, Mode::left, Mode::right};
+    TARN_CODE_OPCODES(TARN_SHAPE, TARN_CODE_NO_UNARY)
+#undef TARN_SHAPE
+    default:
+      return std::nullopt;
+  }
+}
+
+bool isSignTwin(Opcode op) noexcept {
+  switch (op) {
+#define TARN_SIGN_CASE(name, operation, left, right) case Opcode::name##Sgn:
+    TARN_CODE_OPCODES(TARN_SIGN_CASE, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_CASE
+    return true;
+    default:
+      return false;
+  }
+}
+
+// The selecting twin of an instruction whose value is a sign, or `op` itself when it has none.
+Opcode selectingTwin(Opcode op) noexcept {
+  switch (op) {
+#define TARN_TWIN(name, operation, left, right) \
+  case Opcode::name:                            \
+    return Opcode::name##Select;                \
+  case Opcode::name##Sgn:                       \
+    return Opcode::name##SgnSelect;
+    TARN_CODE_OPCODES(TARN_TWIN, TARN_CODE_NO_UNARY)
+#undef TARN_TWIN
+    case Opcode::sgnT:
+      return Opcode::sgnTSelect;
+    case Opcode::sgnV:
+      return Opcode::sgnVSelect;
+    default:
+      return op;
+  }
+}
+
+bool isSignConstant(std::int64_t value) noexcept {
+  return value >= -1 && value <= 1;
+}
+
+// c op s or s op c on Int, or nothing for a zero divisor (whose failure the run must raise).
+std::optional<Int> applyConstant(Operation operation, const Int& left, const Int& right) {
+  switch (operation) {
+    case Operation::add:
+      return left.add(right);
+    case Operation::subtract:
+      return left.subtract(right);
+    case Operation::multiply:
+      return left.multiply(right);
+    case Operation::floorDivide:
+    case Operation::modulo:
+      break;
+  }
+  if (right.signum() == 0) return std::nullopt;
+  Int remainder;
+  Int quotient = Int::divMod(left, right, remainder, Rounding::floor);
+  return operation == Operation::floorDivide ? quotient : remainder;
+}
+
+}  // namespace
+
+bool isSignValued(const Expression& root) noexcept {
+  auto isSignLeaf = [](const Expression& node) {
+    if (node.node() == Expression::Node::sgn) return true;
+    if (node.node() != Expression::Node::number) return false;
+    const Int& value = static_cast<const NumberExpression&>(node).value();
+    return value.fitsLong() && isSignConstant(value.toLong());
+  };
+  if (isSignLeaf(root)) return true;
+  if (root.node() != Expression::Node::arithmetic) return false;
+  const auto& arithmetic = static_cast<const ArithmeticExpression&>(root);
+  return arithmetic.operation() == Operation::multiply && isSignLeaf(arithmetic.left()) &&
+         isSignLeaf(arithmetic.right());
+}
+
+void foldSignSelect(std::vector<Instruction>& code, std::size_t from,
+                    const std::function<std::int32_t(const Int&)>& labelOf,
+                    const std::function<bool(const Variable&)>& signValued) {
+  if (code.size() <= from) return;
+  // Which temporaries hold a sign, as the instructions leave them.
+  std::vector<bool> signTemp;
+  auto holdsSign = [&signTemp](std::uint32_t temp) {
+    return temp < signTemp.size() && signTemp[temp];
+  };
+  auto operandIsSign = [&](Mode mode, const Operand& operand) {
+    switch (mode) {
+      case Mode::T:
+        return holdsSign(operand.temp);
+      case Mode::V:
+        return signValued(*operand.variable);
+      case Mode::C:
+        return isSignConstant(operand.constant);
+    }
+    return false;
+  };
+  auto givesSign = [&](const Instruction& instruction) {
+    if (isSignTwin(instruction.op) || instruction.op == Opcode::sgnT ||
+        instruction.op == Opcode::sgnV || instruction.op == Opcode::sgnC)
+      return true;
+    const std::optional<BinaryShape> shape = plainShape(instruction.op);
+    return shape && shape->operation == Operation::multiply &&
+           operandIsSign(shape->left, instruction.left) &&
+           operandIsSign(shape->right, instruction.right);
+  };
+  // Up to the last instruction, which the cases below look at against what came before it.
+  for (std::size_t i = from; i + 1 < code.size(); ++i) {
+    const bool sign = givesSign(code[i]);
+    if (signTemp.size() <= code[i].result) signTemp.resize(code[i].result + 1);
+    signTemp[code[i].result] = sign;
+  }
+  // The table of labels, with the value for each sign computed by `valueOf`.
+  auto table = [&labelOf](const auto& valueOf) {
+    Instruction entry{Opcode::signTable, 0, {}, {}};
+    std::int32_t labels[3];
+    for (int sign = -1; sign <= 1; ++sign) {
+      const std::optional<Int> value = valueOf(Int(sign));
+      labels[sign + 1] = value ? labelOf(*value) : -1;
+    }
+    entry.left.labels[0] = labels[0];
+    entry.left.labels[1] = labels[1];
+    entry.right.labels[0] = labels[2];
+    entry.right.labels[1] = -1;
+    return entry;
+  };
+  Instruction& last = code.back();
+  // The whole expression is a sign.
+  if (givesSign(last) && selectingTwin(last.op) != last.op) {
+    last.op = selectingTwin(last.op);
+    code.push_back(table([](const Int& sign) { return std::optional<Int>(sign); }));
+    return;
+  }
+  // c op s or s op c.
+  const std::optional<BinaryShape> shape = plainShape(last.op);
+  if (!shape || (shape->left == Mode::C) == (shape->right == Mode::C)) return;
+  const bool constantLeft = shape->left == Mode::C;
+  const Mode signMode = constantLeft ? shape->right : shape->left;
+  const Operand signOperand = constantLeft ? last.right : last.left;
+  const Int constant(constantLeft ? last.left.constant : last.right.constant);
+  auto valueOf = [&](const Int& sign) {
+    return constantLeft ? applyConstant(shape->operation, constant, sign)
+                        : applyConstant(shape->operation, sign, constant);
+  };
+  const Instruction final = last;
+  if (signMode == Mode::V && signValued(*signOperand.variable)) {
+    code.back() = {Opcode::selectV, 0, {.variable = signOperand.variable}, {}};
+    code.push_back(table(valueOf));
+    code.push_back(final);
+    return;
+  }
+  if (signMode != Mode::T || code.size() - from < 2) return;
+  Instruction& producer = code[code.size() - 2];
+  if (producer.result != signOperand.temp || !holdsSign(producer.result) ||
+      selectingTwin(producer.op) == producer.op)
+    return;
+  producer.op = selectingTwin(producer.op);
+  code.back() = table(valueOf);
+  code.push_back(final);
 }
 
 void compileExpression(const Expression& root, std::vector<Instruction>& code,

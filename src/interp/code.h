@@ -21,6 +21,7 @@
 // language's order.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ enum class OperandMode : std::uint8_t { T, V, C };
 //   checkAll     checks every COME FROM, then goes on with `left.constant` (the check pass)
 //   halt         ends a program's run
 //   result       ends a lone expression's evaluation with temporary 0 as the value
+//   selectV      names the label of a sign-valued variable's value from the sign table after it
+//                (see the selecting twins below), or, when the table has no label for it or
+//                the variable has no value, goes on with the instruction after the table
+//   signTable    holds the labels of the three signs for the selecting instruction before it;
+//                never performed
 #define TARN_CODE_STATEMENT_OPCODES(S) \
   S(assign)                            \
   S(ask)                               \
@@ -91,7 +97,9 @@ enum class OperandMode : std::uint8_t { T, V, C };
   S(checkEnd)                          \
   S(checkAll)                          \
   S(halt)                              \
-  S(result)
+  S(result)                            \
+  S(selectV)                           \
+  S(signTable)
 
 // Each binary opcode has an assigning twin, name##Assign, which a CALL's last operation becomes:
 // it stores its result straight in the variable of the assign instruction that follows it (and
@@ -100,7 +108,7 @@ enum class OperandMode : std::uint8_t { T, V, C };
 // instruction after all.
 #define TARN_CODE_NO_UNARY(name, kind, mode)
 
-enum class Opcode : std::uint8_t {
+enum class Opcode : std::uint16_t {
 #define TARN_BINARY_NAME(name, operation, left, right) name,
 #define TARN_UNARY_NAME(name, kind, mode) name,
 #define TARN_STATEMENT_NAME(name) name,
@@ -108,12 +116,20 @@ enum class Opcode : std::uint8_t {
 #define TARN_SIGN_NAME(name, operation, left, right) name##Sgn,
 #define TARN_CHECKING_NAME(name, operation, left, right) name##Check,
 #define TARN_SIGN_ASSIGNING_NAME(name, operation, left, right) name##SgnAssign,
+#define TARN_SELECTING_NAME(name, operation, left, right) name##Select,
+#define TARN_SIGN_SELECTING_NAME(name, operation, left, right) name##SgnSelect,
   TARN_CODE_OPCODES(TARN_BINARY_NAME, TARN_UNARY_NAME)
       TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_NAME)
           TARN_CODE_OPCODES(TARN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
               TARN_CODE_OPCODES(TARN_SIGN_NAME, TARN_CODE_NO_UNARY)
                   TARN_CODE_OPCODES(TARN_CHECKING_NAME, TARN_CODE_NO_UNARY)
                       TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_NAME, TARN_CODE_NO_UNARY)
+                          TARN_CODE_OPCODES(TARN_SELECTING_NAME, TARN_CODE_NO_UNARY)
+                              TARN_CODE_OPCODES(TARN_SIGN_SELECTING_NAME, TARN_CODE_NO_UNARY)
+                                  sgnTSelect,
+  sgnVSelect,
+#undef TARN_SIGN_SELECTING_NAME
+#undef TARN_SELECTING_NAME
 #undef TARN_SIGN_ASSIGNING_NAME
 #undef TARN_CHECKING_NAME
 #undef TARN_BINARY_NAME
@@ -147,6 +163,7 @@ union Operand {
   const Int* bigConstant;    // loadBig: a constant beyond 64 bits
   Variable* target;          // assign, ask
   const Instruction* jump;   // statementEnd: where a run without observer goes next (below)
+  std::int32_t labels[2];    // signTable: label numbers by sign (-1, 0 in left; +1 in right)
 };
 
 struct Instruction {
@@ -155,6 +172,36 @@ struct Instruction {
   Operand left;          // for one-operand instructions the only operand
   Operand right;
 };
+
+// The label a signTable instruction holds for a sign (-1, 0 or 1).
+inline std::int32_t signLabel(const Instruction& table, std::int64_t sign) noexcept {
+  return sign < 0 ? table.left.labels[0] : sign == 0 ? table.left.labels[1] : table.right.labels[0];
+}
+
+// Selecting twins: a COME FROM's label expression of the form `c op s`, where s is
+// sign-valued (SGN of something, a product of such, or a variable that every assignment gives
+// a sign) and c a constant, or s alone, has at most three values, known before the run. Each
+// is looked up among the labels once, when the program is compiled, into a signTable
+// instruction; the instruction that computes s then becomes its selecting twin (name##Select
+// for an operation whose value is the sign, name##SgnSelect for a sign twin, sgnTSelect and
+// sgnVSelect for SGN of a temporary or a variable, selectV for the variable itself), which
+// names the table's label for the sign it finds, so that a check costs one dispatch and no
+// search. The original instructions stay after the table: when the table has no label for
+// the sign (the value names no label, or a zero divisor), or the operands need a wider path,
+// the selecting instruction leaves s where they read it and goes on with them, and they fail
+// as they always did.
+//
+// Folds the label expression at code[from, end), as compileExpression left it (its last
+// operation not yet its checking twin), into that form when it has it. `labelOf` gives the
+// label number of a value or -1; `signValued` tells whether every value a variable is given is
+// a sign.
+void foldSignSelect(std::vector<Instruction>& code, std::size_t from,
+                    const std::function<std::int32_t(const Int&)>& labelOf,
+                    const std::function<bool(const Variable&)>& signValued);
+// Whether every value of the expression is -1, 0 or 1, as seen from its root alone (SGN, such a
+// constant, or a product of two of those): what an assignment must give a variable for the
+// variable to count as sign-valued.
+bool isSignValued(const Expression& root) noexcept;
 
 // Appends the instructions that compute `root` into temporary 0 to `code`, and raises
 // `temporaries` to the number they use. The tree must outlive the instructions (variables and

@@ -110,7 +110,7 @@ inline bool fetchWide(const Operand& operand, const Frame& frame, Wide& value) n
 // The operation on machine integers of type T (std::int64_t or Wide); false when the exact
 // result needs a wider path (overflow, or a zero divisor, whose failure Int raises).
 template <Operation op, class T>
-inline bool applyMachine(T left, T right, T& result) noexcept {
+[[gnu::always_inline]] inline bool applyMachineInline(T left, T right, T& result) noexcept {
   if constexpr (op == Operation::add) {
     return !__builtin_add_overflow(left, right, &result);
   } else if constexpr (op == Operation::subtract) {
@@ -123,6 +123,14 @@ inline bool applyMachine(T left, T right, T& result) noexcept {
     result = op == Operation::floorDivide ? quotient : remainder;
     return true;
   }
+}
+
+// Out of line where the compiler sees fit: the 128-bit forms are long. The 64-bit path inlines
+// the body itself (binarySmall), since a call and a result through memory were a tenth of a
+// loop that divides.
+template <Operation op, class T>
+inline bool applyMachine(T left, T right, T& result) noexcept {
+  return applyMachineInline<op, T>(left, right, result);
 }
 
 // ---- the Int path ----------------------------------------------------------------------------
@@ -271,7 +279,8 @@ template <Operation op, Mode L, Mode R>
                                                std::int64_t& result) {
   std::int64_t left, right;
   return fetchSmall<L>(instruction.left, frame, left) &&
-         fetchSmall<R>(instruction.right, frame, right) && applyMachine<op>(left, right, result);
+         fetchSmall<R>(instruction.right, frame, right) &&
+         applyMachineInline<op>(left, right, result);
 }
 
 template <Operation op, Mode L, Mode R>
@@ -345,6 +354,19 @@ inline const Variable* loadBigConstant(const Instruction& instruction, Frame& fr
   }
 }
 
+// Whether storing `value` in the variable leaves every label expression that reads it as it is:
+// the variable keeps its value (a flag that stays set), or keeps its sign and is read only for
+// it (Variable::keepsLabels). Every label expression's value was checked when it last changed,
+// so checking it again with the same value would find the same label: nothing to do.
+[[gnu::always_inline]] inline bool keepsLabels(const Variable& variable,
+                                               std::int64_t value) noexcept {
+  return (variable.isSmall() && variable.smallValue() == value) || variable.keepsLabels(value);
+}
+
+inline bool isSign(std::int64_t value) noexcept {
+  return static_cast<std::uint64_t>(value) + 1 <= 2;
+}
+
 inline std::int64_t signOfSmall(std::int64_t value) noexcept {
   return (value > 0) - (value < 0);
 }
@@ -416,7 +438,7 @@ void repoint(MachineRun& run, std::int32_t label) noexcept {
 // Checks never nest (a label expression assigns nothing), so these few registers are all the
 // state there is. A variable without a value in a label expression means it names no label, so
 // the check goes on with the next one. An assignment skips the checks when no label expression
-// can change (Variable::keepsLabels); recording a label re-points the jumps of the labelled
+// can change (keepsLabels); recording a label re-points the jumps of the labelled
 // statements concerned (nameLabel).
 template <bool observed>
 const Variable* interpret(const Instruction* const code, std::size_t start, Frame frame,
@@ -449,6 +471,14 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
                       TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##SgnAssign,
                           TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SELECTING_LABEL(name, operation, left, right) &&handle_##name##Select,
+                              TARN_CODE_OPCODES(TARN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
+#define TARN_SIGN_SELECTING_LABEL(name, operation, left, right) &&handle_##name##SgnSelect,
+                                  TARN_CODE_OPCODES(TARN_SIGN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
+                                      &&handle_sgnTSelect,
+      &&handle_sgnVSelect,
+#undef TARN_SIGN_SELECTING_LABEL
+#undef TARN_SELECTING_LABEL
 #undef TARN_SIGN_ASSIGNING_LABEL
 #undef TARN_CHECKING_LABEL
 #undef TARN_SIGN_LABEL
@@ -457,12 +487,24 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #undef TARN_UNARY_LABEL
 #undef TARN_STATEMENT_LABEL
   };
-#define TARN_DISPATCH() goto* handlers[static_cast<std::uint8_t>(instruction->op)]
+#define TARN_DISPATCH() goto* handlers[static_cast<std::uint16_t>(instruction->op)]
 #define TARN_CASE(name) handle_##name:
 #else
 #define TARN_DISPATCH() goto dispatch
 #define TARN_CASE(name) case Opcode::name:
 #endif
+// Goes on at `next`. Without an observer, the end of a labelled statement found there is
+// passed at once when its jump is known (see statementEnd): the assignment that ends a loop's
+// body then goes straight to the loop's head, one dispatch fewer.
+#define TARN_GO_ON(next)                                                     \
+  do {                                                                       \
+    instruction = (next);                                                    \
+    if constexpr (!observed) {                                               \
+      if (instruction->op == Opcode::statementEnd && instruction->right.jump) \
+        instruction = instruction->right.jump;                               \
+    }                                                                        \
+    TARN_DISPATCH();                                                         \
+  } while (false)
 // Starts the checks of the COME FROMs listed in `checks` (a vector of their indexes), after
 // which the run carries on at `next`.
 #define TARN_START_CHECKS(checks, next)         \
@@ -533,10 +575,9 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       small = toResult(small);                                                                  \
       Variable& variable = *instruction[1].left.target;                                         \
       const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();                       \
-      if (comeFroms.empty() || variable.keepsLabels(small)) {                                   \
+      if (comeFroms.empty() || keepsLabels(variable, small)) {                                  \
         variable.assignSmall(small);                                                            \
-        instruction += 2;                                                                       \
-        TARN_DISPATCH();                                                                        \
+        TARN_GO_ON(instruction + 2);                                                            \
       }                                                                                         \
       variable.assignSmall(small);                                                              \
       TARN_START_CHECKS(comeFroms, instruction + 2);                                            \
@@ -582,11 +623,99 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       TARN_CODE_OPCODES(TARN_CHECKING_HANDLER, TARN_CODE_NO_UNARY)
 #undef TARN_CHECKING_HANDLER
 
+// Names the label of the sign table after the instruction for `sign` and goes on with the next
+// check, when the table has one; falls through otherwise.
+#define TARN_SELECT(sign)                                                   \
+  do {                                                                      \
+    const std::int32_t selected = signLabel(instruction[1], (sign));        \
+    if (selected != LabelIndex::none) [[likely]] {                          \
+      nameLabel(*run, checking, selected);                                  \
+      goto nextCheck;                                                       \
+    }                                                                       \
+  } while (false)
+// The value of a plain operation is a sign only by what the compiler has found; the range test
+// keeps a wrong finding from choosing a label.
+#define TARN_SELECTING_HANDLER(name, operation, leftMode, rightMode)                            \
+  TARN_CASE(name##Select) {                                                                     \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      if (isSign(small)) [[likely]]                                                             \
+        TARN_SELECT(small);                                                                     \
+      frame.setSmall(instruction->result, small);                                               \
+      instruction += 2;                                                                         \
+      TARN_DISPATCH();                                                                          \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    instruction += 2;                                                                           \
+    TARN_DISPATCH();                                                                            \
+  }
+#define TARN_SIGN_SELECTING_HANDLER(name, operation, leftMode, rightMode)                       \
+  TARN_CASE(name##SgnSelect) {                                                                  \
+    std::int64_t small;                                                                         \
+    if (binarySmall<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame, \
+                                                                           small)) [[likely]] { \
+      small = signOfSmall(small);                                                               \
+      TARN_SELECT(small);                                                                       \
+      frame.setSmall(instruction->result, small);                                               \
+      instruction += 2;                                                                         \
+      TARN_DISPATCH();                                                                          \
+    }                                                                                           \
+    missing =                                                                                   \
+        binaryWide<Operation::operation, Mode::leftMode, Mode::rightMode>(*instruction, frame); \
+    if (missing != nullptr) [[unlikely]]                                                        \
+      goto missingValue;                                                                        \
+    small = signOf(frame, instruction->result);                                                 \
+    frame.setSmall(instruction->result, small);                                                 \
+    TARN_SELECT(small);                                                                         \
+    instruction += 2;                                                                           \
+    TARN_DISPATCH();                                                                            \
+  }
+      TARN_CODE_OPCODES(TARN_SELECTING_HANDLER, TARN_CODE_NO_UNARY)
+      TARN_CODE_OPCODES(TARN_SIGN_SELECTING_HANDLER, TARN_CODE_NO_UNARY)
+#undef TARN_SIGN_SELECTING_HANDLER
+#undef TARN_SELECTING_HANDLER
+
+      TARN_CASE(sgnTSelect) {
+        sgn<Mode::T>(*instruction, frame);
+        TARN_SELECT(frame.small(instruction->result));
+        instruction += 2;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(sgnVSelect) {
+        missing = sgn<Mode::V>(*instruction, frame);
+        if (missing != nullptr) [[unlikely]]
+          goto missingValue;
+        TARN_SELECT(frame.small(instruction->result));
+        instruction += 2;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(selectV) {
+        // A variable without a value, or one beyond 64 bits, goes the general way.
+        const Variable& variable = *instruction->left.variable;
+        if (variable.isSmall() && isSign(variable.smallValue())) [[likely]]
+          TARN_SELECT(variable.smallValue());
+        instruction += 2;
+        TARN_DISPATCH();
+      }
+
+      TARN_CASE(signTable) {
+        // Only read, by the instruction before it, which always steps over it.
+        ++instruction;
+        TARN_DISPATCH();
+      }
+#undef TARN_SELECT
+
       TARN_CASE(assign) {
         Variable& variable = *instruction->left.target;
         const std::vector<std::uint32_t>& comeFroms = variable.comeFroms();
         const bool keeps = comeFroms.empty() || (frame.size(0) == ValueSize::small &&
-                                                 variable.keepsLabels(frame.small(0)));
+                                                 keepsLabels(variable, frame.small(0)));
         store(variable, frame);
         if (keeps) [[likely]] {
           ++instruction;
@@ -723,9 +852,11 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
       instruction = code + checkStarts[checking];
       TARN_DISPATCH();
     }
-    instruction = resume;
-    resume = nullptr;
-    TARN_DISPATCH();
+    {
+      const Instruction* const next = resume;
+      resume = nullptr;
+      TARN_GO_ON(next);
+    }
   } catch (...) {
     if (run != nullptr) {
       if (resume != nullptr) {
@@ -738,6 +869,7 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
     throw;
   }
 #undef TARN_START_CHECKS
+#undef TARN_GO_ON
 #undef TARN_DISPATCH
 #undef TARN_CASE
 }

@@ -1,9 +1,12 @@
 #include "interp/program.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "bigint/check.h"
 
+#include "interp/arithmetic_expression.h"
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/exceptions.h"
@@ -80,6 +83,18 @@ void Program::compile(bool observed) {
       if (!counting) code.push_back(instruction);
       ++size;
     }
+    // A COME FROM's label expression, its last operation its checking twin, folded into the
+    // selecting form where it has it (see foldSignSelect).
+    void check(const Expression& root, const std::function<std::int32_t(const Int&)>& labelOf,
+               const std::function<bool(const Variable&)>& signValued) {
+      std::vector<Instruction>& target = counting ? scratch : code;
+      if (counting) scratch.clear();
+      const std::size_t from = target.size();
+      compileExpression(root, target, temporaries);
+      foldSignSelect(target, from, labelOf, signValued);
+      target.back().op = checkingTwin(target.back().op);
+      size += target.size() - from;
+    }
     void expression(const Expression& root) {
       if (!counting) {
         compileExpression(root, code, temporaries);
@@ -102,6 +117,47 @@ void Program::compile(bool observed) {
   comeFromTargets_.assign(comeFroms_.size(), 0);
   comeFromChecks_.assign(comeFroms_.size(), 0);
   labelEnds_.assign(labels_.labels().size(), 0);
+  // The variables that a label expression reads as `c op v` and that every assignment gives a
+  // sign: their label expressions have three values, whose labels are found here once.
+  std::vector<const Variable*> signVariables;
+  for (const ComeFromStatement* comeFrom : comeFroms_) {
+    const Expression& root = comeFrom->labelExpression();
+    if (root.node() != Expression::Node::arithmetic) continue;
+    const auto& arithmetic = static_cast<const ArithmeticExpression&>(root);
+    for (const Expression* side : {&arithmetic.left(), &arithmetic.right()}) {
+      if (side->node() == Expression::Node::variable)
+        signVariables.push_back(static_cast<const Variable*>(side));
+    }
+  }
+  std::sort(signVariables.begin(), signVariables.end());
+  signVariables.erase(std::unique(signVariables.begin(), signVariables.end()),
+                      signVariables.end());
+  if (!signVariables.empty()) {
+    std::vector<const Variable*> notSign;
+    for (const Statement* statement : statements_) {
+      const Variable* target = nullptr;
+      if (statement->kind() == Statement::Kind::ask) {
+        target = &static_cast<const AskStatement&>(*statement).variable();
+      } else if (statement->kind() == Statement::Kind::call) {
+        const auto& call = static_cast<const CallStatement&>(*statement);
+        if (!isSignValued(call.expression())) target = &call.variable();
+      }
+      if (target != nullptr &&
+          std::binary_search(signVariables.begin(), signVariables.end(), target))
+        notSign.push_back(target);
+    }
+    std::sort(notSign.begin(), notSign.end());
+    std::vector<const Variable*> kept;
+    std::set_difference(signVariables.begin(), signVariables.end(), notSign.begin(),
+                        notSign.end(), std::back_inserter(kept));
+    signVariables.swap(kept);
+  }
+  const std::function<bool(const Variable&)> signValued = [&signVariables](const Variable& v) {
+    return std::binary_search(signVariables.begin(), signVariables.end(), &v);
+  };
+  const std::function<std::int32_t(const Int&)> labelOf = [this](const Int& value) {
+    return labels_.find(value);
+  };
   std::size_t total = 0;
   for (const bool counting : {true, false}) {
     if (!counting) code_.reserve(total);
@@ -159,8 +215,7 @@ void Program::compile(bool observed) {
     emit.push({Opcode::checkAll, 0, {.constant = static_cast<std::int64_t>(haltAt)}, {}});
     for (const ComeFromStatement* comeFrom : comeFroms_) {
       comeFromChecks_[comeFrom->number()] = static_cast<std::uint32_t>(emit.size);
-      emit.expression(comeFrom->labelExpression());
-      if (!emit.counting) code_.back().op = checkingTwin(code_.back().op);
+      emit.check(comeFrom->labelExpression(), labelOf, signValued);
       emit.push({Opcode::checkEnd, comeFrom->number(), {}, {}});
     }
     total = emit.size;

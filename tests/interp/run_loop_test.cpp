@@ -474,7 +474,10 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
   };
   const char* const names[] = {"a", "b", "c"};
   const char* const operations[] = {"+", "-", "*", "//", "MOD"};
-  auto build = [&](ProgramBuilder& b, std::uint64_t programSeed) {
+  // `signShapes`: the label expressions are mostly a constant and a sign-valued operand (SGN of
+  // something, a product of two, or f, which only SGN values are stored in), whose few values
+  // the run looks up before it starts; some of those values name no label, some divide by zero.
+  auto build = [&](ProgramBuilder& b, std::uint64_t programSeed, bool signShapes) {
     seed = programSeed;
     std::function<const Expression&(int)> expression = [&](int depth) -> const Expression& {
       const std::uint32_t pick = depth > 2 ? next(2) : next(6);
@@ -492,6 +495,18 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
     };
     // The variables start with values, so that few runs end at the first read.
     for (const char* name : names) b.call({}, b.num(static_cast<std::int32_t>(next(4))), name);
+    // f starts without a value in half the programs.
+    if (signShapes && next(2) == 0) b.call({}, b.sgn(expression(1)), "f");
+    auto signOperand = [&]() -> const Expression& {
+      switch (next(4)) {
+        case 0:
+          return b.sgn(expression(1));
+        case 1:
+          return b.op(b.sgn(expression(1)), "*", b.sgn(expression(1)));
+        default:
+          return b.var("f");
+      }
+    };
     const std::uint32_t count = 4 + next(10);
     for (std::uint32_t i = 0; i < count; ++i) {
       const Label label = next(2) == 0 ? Label(static_cast<std::int32_t>(next(4))) : Label();
@@ -502,6 +517,10 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
       const Label used = taken ? Label() : label;
       switch (next(5)) {
         case 0:
+          if (signShapes && next(2) == 0) {
+            b.call(used, b.sgn(expression(0)), "f");
+            break;
+          }
           // Kept between -10 and 39, so that repeated products do not grow without bound.
           b.call(used, b.op(b.op(expression(0), "MOD", b.num(50)), "-", b.num(10)), names[next(3)]);
           break;
@@ -512,6 +531,16 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
           b.note(used);
           break;
         default:
+          if (signShapes && next(5) != 0) {
+            const Expression& constant = b.num(static_cast<std::int32_t>(next(5)));
+            const Expression& sign = signOperand();
+            const char* operation = operations[next(5)];
+            const std::uint32_t shape = next(3);
+            b.comeFrom(used, shape == 0   ? sign
+                             : shape == 1 ? b.op(constant, operation, sign)
+                                          : b.op(sign, operation, constant));
+            break;
+          }
           // Mostly a value among the labels 0 to 3, which all exist (see below).
           b.comeFrom(used, next(4) == 0 ? expression(0) : b.op(expression(0), "MOD", b.num(4)));
           break;
@@ -524,11 +553,12 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
       if (!present) b.note(label);
     }
   };
+  for (const bool signShapes : {false, true}) {
   int finished = 0;
   for (std::uint64_t program = 1; program <= 600; ++program) {
     auto outcomeOf = [&](int how) {
       ProgramBuilder b;
-      build(b, program * 7919);
+      build(b, program * 7919, signShapes);
       Program& built = b.finish();
       MemoryIo io;
       std::string end = "end";
@@ -551,14 +581,15 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
       return io.output + "|" + end;
     };
     const std::string reference = outcomeOf(0);
-    EXPECT_EQ(outcomeOf(1), reference) << "program " << program;
+    EXPECT_EQ(outcomeOf(1), reference) << "program " << program << " signShapes " << signShapes;
     if (reference.ends_with("|steps")) continue;
     ++finished;
-    EXPECT_EQ(outcomeOf(2), reference) << "program " << program;
+    EXPECT_EQ(outcomeOf(2), reference) << "program " << program << " signShapes " << signShapes;
   }
   // The generator must give both kinds of run, or the comparison proves little.
-  EXPECT_GT(finished, 100);
-  EXPECT_LT(finished, 600);
+  EXPECT_GT(finished, 100) << "signShapes " << signShapes;
+  EXPECT_LT(finished, 600) << "signShapes " << signShapes;
+  }
 }
 
 }  // namespace
