@@ -16,8 +16,8 @@ namespace tarn::gcdreduce {
 // The operand length, in digits, from which gcd reduces by the half-gcd, and the length at or
 // below which the half-gcd's recursion reduces by Lehmer's method. Measured with
 // bench/int_number_theory_bench on x86-64 (release); they belong with the tuned switch sizes.
-inline constexpr std::size_t halfGcdThreshold = 400;
-inline constexpr std::size_t halfGcdBase = 200;
+inline constexpr std::size_t halfGcdThreshold = 200;
+inline constexpr std::size_t halfGcdBase = 60;
 
 // A magnitude in a plain digit vector: least significant first, no sign digit, no high zero
 // digits (zero is empty).

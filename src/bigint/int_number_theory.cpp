@@ -2,15 +2,13 @@
 // those pick for a size, these get.
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <span>
 #include <utility>
-#include <vector>
 
 #include "bigint/check.h"
 #include "bigint/gcd_reduce.h"
 #include "bigint/int.h"
+#include "bigint/isqrt_karatsuba.h"
 
 namespace tarn {
 
@@ -136,61 +134,9 @@ Int lcm(const Int& x, const Int& y) {
   return a.divide(gcd(a, y)).multiply(abs(y));
 }
 
-namespace {
-
-// isqrt of a value below 2^64, in machine arithmetic: the double estimate corrected both ways.
-std::uint64_t isqrtWord(std::uint64_t n) noexcept {
-  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
-  while (r > 0 && (r > 0xFFFFFFFFu || r * r > n)) --r;
-  while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= n) ++r;
-  return r;
-}
-
-}  // namespace
-
-namespace {
-
-struct RootAndRemainder {
-  Int root;       // floor(sqrt(a))
-  Int remainder;  // a - root^2, from 0 to 2 root
-};
-
-// Zimmermann's Karatsuba square root ("Karatsuba Square Root", INRIA RR-3805, 1999): with
-// a = ah 4^k + a1 2^k + a0 (a1, a0 below 2^k) and the root s' and remainder r' of ah, the root is
-// s' 2^k + q for the quotient q of (r' 2^k + a1) by 2 s', less one when the remainder comes out
-// negative. That holds when s' >= 2^(k-1), that is when ah has at least 2k - 1 bits, which
-// k = (bits + 1) / 4 gives. A level costs a division of half the length by a quarter and the
-// square of a quarter, where Newton's iteration would divide the whole value by half of it.
-RootAndRemainder rootAndRemainder(const Int& a) {
-  if (a.fitsUlong()) {
-    const std::uint64_t n = a.toUlong();
-    const std::uint64_t root = isqrtWord(n);
-    return {Int(root), Int(n - root * root)};
-  }
-  const std::uint64_t k = (bitLength(a) + 1) / 4;
-  const Int low = (Int(1) << Int(k)).subtractInt(1);
-  const RootAndRemainder high = rootAndRemainder(a >> Int(2 * k));
-  const Int a1 = (a >> Int(k)).and_(low);
-  const Int a0 = a.and_(low);
-  Int u;
-  const Int q = Int::divMod((high.remainder << Int(k)).add(a1), high.root.shiftLeftInt(1), u,
-                            Rounding::truncate);
-  RootAndRemainder result{(high.root << Int(k)).add(q),
-                          (u << Int(k)).add(a0).subtract(q.multiply(q))};
-  while (result.remainder.isNegative()) {
-    // (s - 1)^2 = s^2 - 2s + 1: the remainder grows by 2s - 1.
-    result.remainder = result.remainder.add(result.root.shiftLeftInt(1)).subtractInt(1);
-    result.root = result.root.subtractInt(1);
-  }
-  TARN_CHECK("bigint_int", result.remainder <= result.root.shiftLeftInt(1));
-  return result;
-}
-
-}  // namespace
-
 Int isqrt(const Int& x) {
   if (x.isNegative()) throw IntException("Square root of a negative number");
-  Int root = rootAndRemainder(x).root;
+  Int root = isqrtreduce::rootAndRemainder(x).root;
   TARN_CHECK("bigint_int", root.multiply(root) <= x && root.addInt(1).multiply(root.addInt(1)) > x);
   return root;
 }
