@@ -136,7 +136,7 @@ Int lcm(const Int& x, const Int& y) {
 
 Int isqrt(const Int& x) {
   if (x.isNegative()) throw IntException("Square root of a negative number");
-  Int root = isqrtreduce::rootAndRemainder(x).root;
+  Int root = isqrtreduce::root(x);
   TARN_CHECK("bigint_int", root.multiply(root) <= x && root.addInt(1).multiply(root.addInt(1)) > x);
   return root;
 }

@@ -96,37 +96,77 @@ RootAndRemainder correct(RootAndRemainder result) {
 
 }  // namespace
 
-RootAndRemainder rootAndRemainder(const Int& a) {
-  if (a.fitsUlong()) {
-    const std::uint64_t n = a.toUlong();
-    const std::uint64_t root = isqrtWord(n);
-    return {Int(root), Int(n - root * root)};
-  }
-  const std::uint64_t bits = bitLength(a);
-  if (wideBase && bits <= 128) return rootAndRemainderWide(a);
-  const std::uint64_t k = (bits + 1) / 4;
+namespace {
+
+// A level of the recursion before its correction: the root s' 2^k + q, which is the root or one
+// more, and u 2^k + a0, from which q^2 is still to be taken to make the remainder.
+struct Level {
+  Int root;
+  Int low;
+  Int q;
+};
+
+// For a of more than 128 bits (more than 64 without 128-bit arithmetic).
+Level level(const Int& a) {
+  const std::uint64_t k = (bitLength(a) + 1) / 4;
   if (k >= 32) {
     // k rounded down to whole digits: the three parts are slices of a's digits and the sums
     // by powers of 2^k are digits side by side, with no shifts or masks.
     const auto words = static_cast<std::uint32_t>(k / 32);
     const RootAndRemainder high = rootAndRemainder(digitSlice(a, 2 * words, a.size()));
     Int u;
-    const Int q = Int::divMod(concatenate(high.remainder, digitSlice(a, words, 2 * words), words),
-                              high.root.shiftLeftInt(1), u, Rounding::truncate);
+    Int q = Int::divMod(concatenate(high.remainder, digitSlice(a, words, 2 * words), words),
+                        high.root.shiftLeftInt(1), u, Rounding::truncate);
     // q <= 2^k: the root is a concatenation unless q is 2^k itself.
     Int root = q.size() - 1 <= words ? concatenate(high.root, q, words)
                                      : (high.root << Int(k / 32 * 32)).add(q);
-    return correct({std::move(root),
-                    concatenate(u, digitSlice(a, 0, words), words).subtract(q.multiply(q))});
+    return {std::move(root), concatenate(u, digitSlice(a, 0, words), words), std::move(q)};
   }
-  const Int low = (Int(1) << Int(k)).subtractInt(1);
+  const Int mask = (Int(1) << Int(k)).subtractInt(1);
   const RootAndRemainder high = rootAndRemainder(a >> Int(2 * k));
-  const Int a1 = (a >> Int(k)).and_(low);
-  const Int a0 = a.and_(low);
   Int u;
-  const Int q = Int::divMod((high.remainder << Int(k)).add(a1), high.root.shiftLeftInt(1), u,
-                            Rounding::truncate);
-  return correct({(high.root << Int(k)).add(q), (u << Int(k)).add(a0).subtract(q.multiply(q))});
+  Int q = Int::divMod((high.remainder << Int(k)).add((a >> Int(k)).and_(mask)),
+                      high.root.shiftLeftInt(1), u, Rounding::truncate);
+  return {(high.root << Int(k)).add(q), (u << Int(k)).add(a.and_(mask)), std::move(q)};
+}
+
+// The sign of low - q^2 (+1 for zero or more, -1 below zero) when the leading 63 bits of q
+// settle it, else 0: with q = qh 2^t + ql, qh^2 4^t <= q^2 < (qh + 1)^2 4^t, and low lies in
+// [lh 4^t, (lh + 1) 4^t) for lh = low >> 2t.
+int signAgainstSquare(const Int& low, const Int& q) {
+  const std::uint64_t qBits = bitLength(q);
+  if (qBits <= 63) return 0;
+  const std::uint64_t t = qBits - 63;
+  const Int qh = q >> Int(t);
+  const Int lh = low >> Int(2 * t);
+  if (lh >= qh.addInt(1).multiply(qh.addInt(1))) return 1;
+  if (lh.addInt(1) <= qh.multiply(qh)) return -1;
+  return 0;
+}
+
+}  // namespace
+
+RootAndRemainder rootAndRemainder(const Int& a) {
+  if (a.fitsUlong()) {
+    const std::uint64_t n = a.toUlong();
+    const std::uint64_t root = isqrtWord(n);
+    return {Int(root), Int(n - root * root)};
+  }
+  if (wideBase && bitLength(a) <= 128) return rootAndRemainderWide(a);
+  Level l = level(a);
+  return correct({std::move(l.root), l.low.subtract(l.q.multiply(l.q))});
+}
+
+Int root(const Int& a) {
+  if (a.fitsUlong() || (wideBase && bitLength(a) <= 128)) return rootAndRemainder(a).root;
+  Level l = level(a);
+  // The top level needs the remainder's sign only, and the leading bits of q^2 mostly settle it:
+  // the square of a quarter of the length is saved. A negative remainder takes one correction:
+  // with s' >= 2^(k-1), q^2 - (u 2^k + a0) is at most 2 root - 1.
+  const int sign = signAgainstSquare(l.low, l.q);
+  if (sign > 0) return std::move(l.root);
+  if (sign < 0) return l.root.subtractInt(1);
+  return correct({std::move(l.root), l.low.subtract(l.q.multiply(l.q))}).root;
 }
 
 }  // namespace tarn::isqrtreduce

@@ -13,5 +13,7 @@ struct RootAndRemainder {
 
 // For a >= 0.
 RootAndRemainder rootAndRemainder(const Int& a);
+// floor(sqrt(a)) for a >= 0, without the remainder's work where that can be saved.
+Int root(const Int& a);
 
 }  // namespace tarn::isqrtreduce
