@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "bigint/check.h"
 #include "bigint/int_number_theory.h"
+#include "bigint/lowlevel.h"
+#include "bigint/multiply.h"
+#include "bigint/residue.h"
 #include "bigint/scratch.h"
 
 namespace tarn::isqrtreduce {
@@ -146,7 +150,15 @@ int signAgainstSquare(const Int& low, const Int& q) {
 
 }  // namespace
 
-RootAndRemainder rootAndRemainder(const Int& a) {
+namespace {
+
+// Values of up to this many digits go through Int; longer ones through the digit arrays below,
+// where a level costs one scratch allocation instead of a dozen Int values (the profile at a
+// thousand decimal digits was mostly allocation). Above it k is at least two digits, so the
+// divisor 2 s' has at least three and the division is the library's general one.
+constexpr std::size_t digitLevelFrom = 9;
+
+RootAndRemainder shortRootAndRemainder(const Int& a) {
   if (a.fitsUlong()) {
     const std::uint64_t n = a.toUlong();
     const std::uint64_t root = isqrtWord(n);
@@ -155,6 +167,137 @@ RootAndRemainder rootAndRemainder(const Int& a) {
   if (wideBase && bitLength(a) <= 128) return rootAndRemainderWide(a);
   Level l = level(a);
   return correct({std::move(l.root), l.low.subtract(l.q.multiply(l.q))});
+}
+
+struct Lengths {
+  std::size_t root, remainder;
+};
+
+// Room for the root and the remainder of n digits, and a few digits of working space.
+constexpr std::size_t rootRoom(std::size_t n) {
+  return (n + 1) / 2 + 2;
+}
+constexpr std::size_t remainderRoom(std::size_t n) {
+  return (n + 1) / 2 + 3;
+}
+
+Lengths copyOut(const RootAndRemainder& result, Digit* s, Digit* r) {
+  const std::size_t rootLength = result.root.size() - 1;
+  const std::size_t remainderLength = result.remainder.size() - 1;
+  lowlevel::copyDigits(s, result.root.digits(), rootLength);
+  lowlevel::copyDigits(r, result.remainder.digits(), remainderLength);
+  return {lowlevel::significantLength(s, rootLength),
+          lowlevel::significantLength(r, remainderLength)};
+}
+
+int compareLengths(const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
+  if (la != lb) return la < lb ? -1 : 1;
+  return lowlevel::compareDigits(a, b, la);
+}
+
+// Whether s^2 + r = a modulo the check primes and r <= 2 s: the internal check of a level.
+bool rootAgrees(const Digit* s, std::size_t ls, const Digit* r, std::size_t lr, const Digit* a,
+                std::size_t n) {
+  for (std::uint64_t p : residue::checkPrimes) {
+    const std::uint64_t root = residue::of(s, ls, p);
+    if ((root * root % p + residue::of(r, lr, p)) % p != residue::of(a, n, p)) return false;
+  }
+  return lr <= ls + 1;
+}
+
+// The root (into s, rootRoom(n) digits) and the remainder (into r, remainderRoom(n) digits) of
+// the n digits at a, by the same level as above on digit arrays; returns their significant
+// lengths.
+Lengths rootAndRemainderDigits(Digit* s, Digit* r, const Digit* a, std::size_t n) {
+  using namespace lowlevel;
+  n = significantLength(a, n);
+  if (n < digitLevelFrom) {
+    return copyOut(shortRootAndRemainder(Int(std::span<const Digit>(a, n), false)), s, r);
+  }
+  const std::uint64_t bits = std::uint64_t{n - 1} * 32 + std::bit_width(a[n - 1]);
+  const std::size_t w = (bits + 1) / 4 / 32;  // k in digits, at least 2
+  const std::size_t hn = n - 2 * w;
+  const std::size_t hs = rootRoom(hn), hr = remainderRoom(hn);
+  const std::size_t nRoom = w + hr, dRoom = hs + 1, qRoom = nRoom + 1, uRoom = dRoom;
+  const std::size_t tRoom = w + hs + 5, squareRoom = 2 * qRoom;
+  ScratchDigits work(hs + hr + nRoom + dRoom + qRoom + uRoom + 2 * tRoom + squareRoom);
+  Digit* const highRoot = work.data();
+  Digit* const highRemainder = highRoot + hs;
+  Digit* const numerator = highRemainder + hr;
+  Digit* const divisor = numerator + nRoom;
+  Digit* const q = divisor + dRoom;
+  Digit* const u = q + qRoom;
+  Digit* const t = u + uRoom;
+  Digit* const twiceRoot = t + tRoom;
+  Digit* const square = twiceRoot + tRoom;
+
+  const Lengths high = rootAndRemainderDigits(highRoot, highRemainder, a + 2 * w, hn);
+  // (r' 2^k + a1) / 2 s'.
+  copyDigits(numerator, a + w, w);
+  copyDigits(numerator + w, highRemainder, high.remainder);
+  const std::size_t nLength = significantLength(numerator, w + high.remainder);
+  divisor[high.root] = shiftLeftBits(divisor, highRoot, 1, high.root);
+  const std::size_t dLength = high.root + (divisor[high.root] != 0 ? 1 : 0);
+  std::size_t lq = 0, lu = 0;
+  if (compareLengths(numerator, nLength, divisor, dLength) < 0) {
+    copyDigits(u, numerator, nLength);
+    lu = nLength;
+  } else {
+    const std::size_t qLength = nLength - dLength + 1;
+    divModDigits(q, qLength, u, dLength, numerator, nLength, divisor, dLength);
+    lq = significantLength(q, qLength);
+    lu = significantLength(u, dLength);
+  }
+  // The root s' 2^k + q: q <= 2^k, so only a q of 2^k itself reaches above the low w digits.
+  zeroDigits(s, w);
+  copyDigits(s, q, std::min(lq, w));
+  copyDigits(s + w, highRoot, high.root);
+  s[w + high.root] = 0;
+  if (lq > w) {
+    const Digit carry = addDigitsUnequal(s + w, s + w, high.root + 1, q + w, lq - w);
+    TARN_CHECK("bigint_isqrt", carry == 0);
+  }
+  std::size_t ls = significantLength(s, w + high.root + 1);
+  // The remainder u 2^k + a0 - q^2.
+  copyDigits(t, a, w);
+  copyDigits(t + w, u, lu);
+  std::size_t lt = significantLength(t, w + lu);
+  std::size_t lsq = 0;
+  if (lq > 0) {
+    multiply::multiplyDigits(square, 2 * lq, q, lq, q, lq);
+    lsq = significantLength(square, 2 * lq);
+  }
+  if (compareLengths(t, lt, square, lsq) < 0) {
+    // One correction: (s - 1)^2 = s^2 - 2 s + 1, so the remainder grows by 2 (s - 1) + 1.
+    subWord(s, s, 1, ls);
+    ls = significantLength(s, ls);
+    twiceRoot[ls] = shiftLeftBits(twiceRoot, s, 1, ls);
+    const std::size_t l2 = ls + 1;
+    addWord(twiceRoot, twiceRoot, 1, l2);  // 2 (s - 1) is even: no carry
+    const std::size_t sum = std::max(lt, l2) + 1;
+    zeroDigits(t + lt, sum - lt);
+    addDigitsUnequal(t, t, sum, twiceRoot, l2);
+    lt = significantLength(t, sum);
+    TARN_CHECK("bigint_isqrt", compareLengths(t, lt, square, lsq) >= 0);
+  }
+  const Digit borrow = subDigitsUnequal(t, t, lt, square, lsq);
+  TARN_CHECK("bigint_isqrt", borrow == 0);
+  const std::size_t lr = significantLength(t, lt);
+  TARN_CHECK("bigint_isqrt", lr <= remainderRoom(n) && ls <= rootRoom(n));
+  copyDigits(r, t, lr);
+  TARN_CHECK("bigint_isqrt", rootAgrees(s, ls, r, lr, a, n));
+  return {ls, lr};
+}
+
+}  // namespace
+
+RootAndRemainder rootAndRemainder(const Int& a) {
+  const std::size_t n = a.size() - 1;
+  if (n < digitLevelFrom) return shortRootAndRemainder(a);
+  ScratchDigits root(rootRoom(n)), remainder(remainderRoom(n));
+  const Lengths lengths = rootAndRemainderDigits(root.data(), remainder.data(), a.digits(), n);
+  return {Int(std::span<const Digit>(root.data(), lengths.root), false),
+          Int(std::span<const Digit>(remainder.data(), lengths.remainder), false)};
 }
 
 Int root(const Int& a) {
