@@ -132,23 +132,21 @@ void registerIsqrt() {
 void registerMultiply() {
   for (std::uint32_t n : decimalSizes) {
     const std::string size = std::to_string(n);
-    benchmark::RegisterBenchmark(("BM_Multiply/Int/" + size).c_str(),
-                                 [=](benchmark::State& state) {
-                                   GcdOperands operands(n);
-                                   for (auto _ : state) {
-                                     Int result = operands.x.value() * operands.y.value();
-                                     benchmark::DoNotOptimize(result);
-                                   }
-                                 });
-    benchmark::RegisterBenchmark(("BM_Multiply/Gmp/" + size).c_str(),
-                                 [=](benchmark::State& state) {
-                                   GcdOperands operands(n);
-                                   GmpResult result;
-                                   for (auto _ : state) {
-                                     mpz_mul(result.get(), operands.x.gmp(), operands.y.gmp());
-                                     benchmark::ClobberMemory();
-                                   }
-                                 });
+    benchmark::RegisterBenchmark(("BM_Multiply/Int/" + size).c_str(), [=](benchmark::State& state) {
+      GcdOperands operands(n);
+      for (auto _ : state) {
+        Int result = operands.x.value() * operands.y.value();
+        benchmark::DoNotOptimize(result);
+      }
+    });
+    benchmark::RegisterBenchmark(("BM_Multiply/Gmp/" + size).c_str(), [=](benchmark::State& state) {
+      GcdOperands operands(n);
+      GmpResult result;
+      for (auto _ : state) {
+        mpz_mul(result.get(), operands.x.gmp(), operands.y.gmp());
+        benchmark::ClobberMemory();
+      }
+    });
   }
 }
 

@@ -37,8 +37,9 @@ constexpr std::uint64_t margin = 64;
 struct Matrix {
   Int m00 = Int::one, m01, m10, m11 = Int::one;
   int determinant = 1;
-  bool identity() const { return m01.isZero() && m10.isZero() && m00.equalsInt(1) &&
-                                 m11.equalsInt(1); }
+  bool identity() const {
+    return m01.isZero() && m10.isZero() && m00.equalsInt(1) && m11.equalsInt(1);
+  }
 };
 
 Matrix product(const Matrix& x, const Matrix& y) {

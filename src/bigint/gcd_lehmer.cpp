@@ -65,8 +65,7 @@ class DifferenceChain {
 };
 
 // p x + q y for words p, q: the two products carry separately and their sum carries.
-Magnitude sumOfMultiples(const Magnitude& x, std::uint32_t p, const Magnitude& y,
-                         std::uint32_t q) {
+Magnitude sumOfMultiples(const Magnitude& x, std::uint32_t p, const Magnitude& y, std::uint32_t q) {
   const std::size_t n = std::max(x.size(), y.size());
   Magnitude r(n + 1, 0);
   std::uint64_t carryP = 0, carryQ = 0, carry = 0;
@@ -120,8 +119,7 @@ void combine(Magnitude& a, Magnitude& b, std::int64_t A, std::int64_t B, std::in
 // the second the old first.
 void euclideanStep(Magnitude& a, Magnitude& b, Cofactors* cofactors) {
   Int remainder;
-  const Int quotient =
-      Int::divMod(valueOf(a), valueOf(b), remainder, Rounding::truncate);
+  const Int quotient = Int::divMod(valueOf(a), valueOf(b), remainder, Rounding::truncate);
   a = std::move(b);
   b = magnitudeOf(remainder);
   if (cofactors == nullptr) return;
@@ -155,8 +153,10 @@ void lehmerReduce(Magnitude& a, Magnitude& b, std::uint64_t stopBits, Cofactors*
     std::int64_t A = 1, B = 0, C = 0, D = 1;
     std::uint64_t steps = 0;
     // Step while the quotient of the leading parts is the quotient of the whole values for
-    // every value the discarded low bits allow (both bounds agree), and while the remainder
-    // stays longer than stopBits (about: the leading part stands for all but the low bits).
+    // every value the discarded low bits allow (both bounds agree). A reduction whose steps are
+    // recorded stops where the remainder would fall to stopBits (about: the leading part stands
+    // for all but the low bits), since steps past that point are not those of the longer pair
+    // the caller is reducing; without cofactors, overshooting only saves work.
     while (bh + C != 0 && bh + D != 0) {
       const std::int64_t q = (ah + A) / (bh + C);
       if (q != (ah + B) / (bh + D)) break;
@@ -166,7 +166,9 @@ void lehmerReduce(Magnitude& a, Magnitude& b, std::uint64_t stopBits, Cofactors*
           nextD < -cosequenceLimit)
         break;
       const std::int64_t t = ah - q * bh;
-      if (shift + std::bit_width(static_cast<std::uint64_t>(t < 0 ? 0 : t)) <= stopBits) break;
+      if (cofactors != nullptr &&
+          shift + std::bit_width(static_cast<std::uint64_t>(t < 0 ? 0 : t)) <= stopBits)
+        break;
       A = C;
       C = nextC;
       B = D;

@@ -1,6 +1,6 @@
 // gcd, lcm and isqrt of long values against GMP, in the shapes that break gcd reductions, at
-// lengths on both sides of the switch from Lehmer's method to the half-gcd and of the
-// half-gcd's own recursion base (the short cases are in int_interface_test.cpp).
+// lengths on both sides of the switch from Lehmer's method to the half-gcd (the short cases are
+// in int_interface_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bigint/gcd_reduce.h"
 #include "bigint/int.h"
 #include "bigint/int_oracle.h"
 
@@ -21,9 +22,11 @@ using testing::RandomInts;
 using testing::same;
 using testing::toMpz;
 
-// Lengths in digits: below the half-gcd's base, between its base and the switch, just above the
-// switch, and deep enough for several levels of recursion.
-constexpr std::uint32_t lengths[] = {150, 300, 420, 1300, 5000};
+// Lengths in digits: Lehmer's method alone, just above the switch (where the half-gcd's
+// recursion meets its base at once), and deep enough for several levels of recursion.
+constexpr std::uint32_t switchLength = gcdreduce::halfGcdThreshold;
+constexpr std::uint32_t lengths[] = {switchLength * 3 / 4, switchLength + 20, switchLength * 2,
+                                     switchLength * 6, switchLength * 25};
 
 Int positive(RandomInts& random, std::uint32_t digits) {
   Int x = abs(random.withDigits(digits));
@@ -44,58 +47,70 @@ struct Shape {
 };
 
 const Shape shapes[] = {
-    {"random", [](RandomInts& r, std::uint32_t n) {
+    {"random",
+     [](RandomInts& r, std::uint32_t n) {
        return std::pair(positive(r, n), positive(r, n - r.below(3)));
      }},
-    {"equal", [](RandomInts& r, std::uint32_t n) {
+    {"equal",
+     [](RandomInts& r, std::uint32_t n) {
        const Int x = positive(r, n);
        return std::pair(x, x);
      }},
     {"one zero", [](RandomInts& r, std::uint32_t n) { return std::pair(positive(r, n), Int()); }},
     {"zero first", [](RandomInts& r, std::uint32_t n) { return std::pair(Int(), positive(r, n)); }},
-    {"multiple", [](RandomInts& r, std::uint32_t n) {
+    {"multiple",
+     [](RandomInts& r, std::uint32_t n) {
        const Int x = positive(r, n / 2);
        return std::pair(x * positive(r, n / 2), x);
      }},
-    {"small multiple", [](RandomInts& r, std::uint32_t n) {
+    {"small multiple",
+     [](RandomInts& r, std::uint32_t n) {
        const Int x = positive(r, n);
        return std::pair(x * 3, x);
      }},
-    {"consecutive", [](RandomInts& r, std::uint32_t n) {
+    {"consecutive",
+     [](RandomInts& r, std::uint32_t n) {
        const Int x = positive(r, n);
        return std::pair(x + 1, x);
      }},
     {"fibonacci", [](RandomInts&, std::uint32_t n) { return fibonacciPair(n); }},
-    {"fibonacci times factor", [](RandomInts& r, std::uint32_t n) {
+    {"fibonacci times factor",
+     [](RandomInts& r, std::uint32_t n) {
        const auto [a, b] = fibonacciPair(n / 2);
        const Int c = positive(r, n / 2);
        return std::pair(a * c, b * c);
      }},
-    {"powers of two", [](RandomInts& r, std::uint32_t n) {
+    {"powers of two",
+     [](RandomInts& r, std::uint32_t n) {
        return std::pair(Int(1) << Int(32 * n + r.below(32)), Int(1) << Int(16 * n));
      }},
-    {"odd times powers of two", [](RandomInts& r, std::uint32_t n) {
+    {"odd times powers of two",
+     [](RandomInts& r, std::uint32_t n) {
        return std::pair(positive(r, n / 2) << Int(16 * n + 7), positive(r, n / 2) << Int(16 * n));
      }},
-    {"common factor", [](RandomInts& r, std::uint32_t n) {
+    {"common factor",
+     [](RandomInts& r, std::uint32_t n) {
        const Int c = positive(r, n / 3);
        return std::pair(positive(r, n - n / 3) * c, positive(r, n - n / 3) * c);
      }},
-    {"negative", [](RandomInts& r, std::uint32_t n) {
+    {"negative",
+     [](RandomInts& r, std::uint32_t n) {
        const Int c = positive(r, n / 2);
        return std::pair(-(positive(r, n / 2) * c), -(positive(r, n / 2) * c));
      }},
-    {"mixed signs", [](RandomInts& r, std::uint32_t n) {
+    {"mixed signs",
+     [](RandomInts& r, std::uint32_t n) {
        const Int c = positive(r, n / 2);
        return std::pair(positive(r, n / 2) * c, -(positive(r, n / 2) * c));
      }},
-    {"unbalanced", [](RandomInts& r, std::uint32_t n) {
+    {"unbalanced",
+     [](RandomInts& r, std::uint32_t n) {
        return std::pair(positive(r, n), positive(r, n / 7 + 1));
      }},
-    {"very unbalanced", [](RandomInts& r, std::uint32_t n) {
-       return std::pair(positive(r, 3), positive(r, n));
-     }},
-    {"leading digits equal", [](RandomInts& r, std::uint32_t n) {
+    {"very unbalanced",
+     [](RandomInts& r, std::uint32_t n) { return std::pair(positive(r, 3), positive(r, n)); }},
+    {"leading digits equal",
+     [](RandomInts& r, std::uint32_t n) {
        // The same top half: the first quotient is 1 and the pair falls to half length at once.
        const Int high = positive(r, n / 2) << Int(16 * n);
        return std::pair(high + positive(r, n / 2), high + positive(r, n / 3));
@@ -111,7 +126,7 @@ TEST(IntNumberTheoryTest, GcdAndLcmOfLongShapesAgainstGmp) {
       mpz_gcd(expectedGcd.get(), toMpz(x).get(), toMpz(y).get());
       ASSERT_TRUE(same(gcd(x, y), expectedGcd)) << shape.name << ", " << n << " digits";
       ASSERT_TRUE(same(gcd(y, x), expectedGcd)) << shape.name << ", " << n << " digits, swapped";
-      if (n <= 1300) {
+      if (n <= switchLength * 6) {
         mpz_lcm(expectedLcm.get(), toMpz(x).get(), toMpz(y).get());
         ASSERT_TRUE(same(lcm(x, y), expectedLcm)) << shape.name << ", " << n << " digits";
       }
@@ -124,7 +139,7 @@ TEST(IntNumberTheoryTest, GcdAndLcmOfLongShapesAgainstGmp) {
 TEST(IntNumberTheoryTest, GcdAroundTheSwitchAgainstGmp) {
   RandomInts random(17);
   for (int i = 0; i < 60; ++i) {
-    const std::uint32_t n = 380 + random.below(900);
+    const std::uint32_t n = switchLength - 20 + random.below(4 * switchLength);
     const Int c = positive(random, 1 + random.below(n / 2));
     const Int x = positive(random, n) * c;
     const Int y = positive(random, n - random.below(20)) * c;
@@ -141,8 +156,8 @@ TEST(IntNumberTheoryTest, IsqrtOfLongValuesAgainstGmp) {
     const Int square = r * r;
     // Squares and their neighbours, where an off-by-one of the root shows; 2^k and 2^k - 1.
     const Int power = Int(1) << Int(64 * n + random.below(64));
-    for (const Int& x : {square, square - 1, square + r + r, square + r + r + 1, r, power,
-                         power - 1}) {
+    for (const Int& x :
+         {square, square - 1, square + r + r, square + r + r + 1, r, power, power - 1}) {
       Mpz root;
       mpz_sqrt(root.get(), toMpz(x).get());
       ASSERT_TRUE(same(isqrt(x), root)) << n << " digits";
