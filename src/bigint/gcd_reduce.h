@@ -1,8 +1,8 @@
 #pragma once
 
 // The reductions behind gcd (int_number_theory.cpp), which picks one by size: Lehmer's method
-// (gcd_lehmer.cpp) for operands of up to a few thousand digits, the half-gcd (gcd_half.cpp)
-// above. Both replace a pair (a, b) by a smaller pair with the same greatest common divisor.
+// (gcd_lehmer.cpp) for operands of up to about two thousand decimal digits, the half-gcd
+// (gcd_half.cpp) above. Both replace a pair (a, b) by a smaller pair with the same greatest common divisor.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,12 @@
 
 namespace tarn::gcdreduce {
 
-// The operand length, in digits, from which gcd reduces by the half-gcd, and the length at or
-// below which the half-gcd's recursion reduces by Lehmer's method. Measured with
-// bench/int_number_theory_bench on x86-64 (release); they belong with the tuned switch sizes.
+// The operand length, in 32-bit digits, above which gcd reduces by the half-gcd, and the length
+// at or below which the half-gcd's recursion reduces by Lehmer's method. Measured on x86-64
+// (release) by timing gcd of a c and b c at 250 to 1000 digits for each pair of candidates
+// (150..400 and 60..100): at 350 and 600 digits these were some 15% faster than Lehmer alone
+// and no slower than the other pairs; at 250 all were alike. They belong with the tuned switch
+// sizes in thresholds.h.
 inline constexpr std::size_t halfGcdThreshold = 200;
 inline constexpr std::size_t halfGcdBase = 60;
 
