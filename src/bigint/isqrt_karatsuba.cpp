@@ -134,20 +134,6 @@ Level level(const Int& a) {
   return {(high.root << Int(k)).add(q), (u << Int(k)).add(a.and_(mask)), std::move(q)};
 }
 
-// The sign of low - q^2 (+1 for zero or more, -1 below zero) when the leading 63 bits of q
-// settle it, else 0: with q = qh 2^t + ql, qh^2 4^t <= q^2 < (qh + 1)^2 4^t, and low lies in
-// [lh 4^t, (lh + 1) 4^t) for lh = low >> 2t.
-int signAgainstSquare(const Int& low, const Int& q) {
-  const std::uint64_t qBits = bitLength(q);
-  if (qBits <= 63) return 0;
-  const std::uint64_t t = qBits - 63;
-  const Int qh = q >> Int(t);
-  const Int lh = low >> Int(2 * t);
-  if (lh >= qh.addInt(1).multiply(qh.addInt(1))) return 1;
-  if (lh.addInt(1) <= qh.multiply(qh)) return -1;
-  return 0;
-}
-
 }  // namespace
 
 namespace {
@@ -205,10 +191,53 @@ bool rootAgrees(const Digit* s, std::size_t ls, const Digit* r, std::size_t lr, 
   return lr <= ls + 1;
 }
 
+// Bits shift .. shift + 63 of the n digits at x.
+std::uint64_t bitsAt(const Digit* x, std::size_t n, std::uint64_t shift) noexcept {
+  std::uint64_t bits = 0;
+  const std::size_t first = shift / 32;
+  const auto offset = static_cast<int>(shift % 32);
+  for (std::size_t i = first; i < n && i < first + 3; ++i) {
+    const std::uint64_t digit = x[i];
+    const int at = static_cast<int>(i - first) * 32 - offset;
+    if (at < 64) bits |= at >= 0 ? digit << at : digit >> -at;
+  }
+  return bits;
+}
+
+// The sign of low - q^2 (+1 for zero or more, -1 below zero) when the leading 63 bits of q
+// settle it, else 0: with q = qh 2^t + ql, qh^2 4^t <= q^2 < (qh + 1)^2 4^t, and low lies in
+// [lh 4^t, (lh + 1) 4^t) for lh = low >> 2t. Without 128-bit arithmetic it is always 0.
+int signAgainstSquare(const Digit* low, std::size_t ll, const Digit* q, std::size_t lq) {
+  if (lq == 0) return 1;
+#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
+  const std::uint64_t qBits = std::uint64_t{lq - 1} * 32 + std::bit_width(q[lq - 1]);
+  if (qBits <= 63) return 0;
+  const std::uint64_t t = qBits - 63;
+  const std::uint64_t qh = bitsAt(q, lq, t);  // below 2^63
+  const std::uint64_t lowBits =
+      ll == 0 ? 0 : std::uint64_t{ll - 1} * 32 + std::bit_width(low[ll - 1]);
+  Wide lh = 0;
+  if (lowBits > 2 * t) {
+    if (lowBits - 2 * t > 127) return 1;  // lh >= 2^127 > (qh + 1)^2
+    lh = Wide{bitsAt(low, ll, 2 * t + 64)} << 64 | bitsAt(low, ll, 2 * t);
+  }
+  if (lh >= Wide{qh + 1} * (qh + 1)) return 1;
+  if (lh + 1 <= Wide{qh} * qh) return -1;
+#else
+  (void)low;
+  (void)ll;
+  (void)q;
+#endif
+  return 0;
+}
+
 // The root (into s, rootRoom(n) digits) and the remainder (into r, remainderRoom(n) digits) of
 // the n digits at a, by the same level as above on digit arrays; returns their significant
-// lengths.
-Lengths rootAndRemainderDigits(Digit* s, Digit* r, const Digit* a, std::size_t n) {
+// lengths. With rootOnly the remainder may be left out (its length 0): the top level needs its
+// sign only, which the leading bits of q^2 mostly settle, and so saves the square of a quarter
+// of the length. A negative remainder takes one correction: with s' >= 2^(k-1),
+// q^2 - (u 2^k + a0) is at most 2 root - 1.
+Lengths rootAndRemainderDigits(Digit* s, Digit* r, const Digit* a, std::size_t n, bool rootOnly) {
   using namespace lowlevel;
   n = significantLength(a, n);
   if (n < digitLevelFrom) {
@@ -231,7 +260,7 @@ Lengths rootAndRemainderDigits(Digit* s, Digit* r, const Digit* a, std::size_t n
   Digit* const twiceRoot = t + tRoom;
   Digit* const square = twiceRoot + tRoom;
 
-  const Lengths high = rootAndRemainderDigits(highRoot, highRemainder, a + 2 * w, hn);
+  const Lengths high = rootAndRemainderDigits(highRoot, highRemainder, a + 2 * w, hn, false);
   // (r' 2^k + a1) / 2 s'.
   copyDigits(numerator, a + w, w);
   copyDigits(numerator + w, highRemainder, high.remainder);
@@ -262,6 +291,15 @@ Lengths rootAndRemainderDigits(Digit* s, Digit* r, const Digit* a, std::size_t n
   copyDigits(t, a, w);
   copyDigits(t + w, u, lu);
   std::size_t lt = significantLength(t, w + lu);
+  if (rootOnly) {
+    if (const int sign = signAgainstSquare(t, lt, q, lq); sign != 0) {
+      if (sign < 0) {
+        subWord(s, s, 1, ls);
+        ls = significantLength(s, ls);
+      }
+      return {ls, 0};
+    }
+  }
   std::size_t lsq = 0;
   if (lq > 0) {
     multiply::multiplyDigits(square, 2 * lq, q, lq, q, lq);
@@ -295,21 +333,19 @@ RootAndRemainder rootAndRemainder(const Int& a) {
   const std::size_t n = a.size() - 1;
   if (n < digitLevelFrom) return shortRootAndRemainder(a);
   ScratchDigits root(rootRoom(n)), remainder(remainderRoom(n));
-  const Lengths lengths = rootAndRemainderDigits(root.data(), remainder.data(), a.digits(), n);
+  const Lengths lengths =
+      rootAndRemainderDigits(root.data(), remainder.data(), a.digits(), n, false);
   return {Int(std::span<const Digit>(root.data(), lengths.root), false),
           Int(std::span<const Digit>(remainder.data(), lengths.remainder), false)};
 }
 
 Int root(const Int& a) {
-  if (a.fitsUlong() || (wideBase && bitLength(a) <= 128)) return rootAndRemainder(a).root;
-  Level l = level(a);
-  // The top level needs the remainder's sign only, and the leading bits of q^2 mostly settle it:
-  // the square of a quarter of the length is saved. A negative remainder takes one correction:
-  // with s' >= 2^(k-1), q^2 - (u 2^k + a0) is at most 2 root - 1.
-  const int sign = signAgainstSquare(l.low, l.q);
-  if (sign > 0) return std::move(l.root);
-  if (sign < 0) return l.root.subtractInt(1);
-  return correct({std::move(l.root), l.low.subtract(l.q.multiply(l.q))}).root;
+  const std::size_t n = a.size() - 1;
+  if (n < digitLevelFrom) return shortRootAndRemainder(a).root;
+  ScratchDigits root(rootRoom(n)), remainder(remainderRoom(n));
+  const Lengths lengths =
+      rootAndRemainderDigits(root.data(), remainder.data(), a.digits(), n, true);
+  return Int(std::span<const Digit>(root.data(), lengths.root), false);
 }
 
 }  // namespace tarn::isqrtreduce
