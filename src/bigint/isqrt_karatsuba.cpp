@@ -25,6 +25,12 @@ namespace tarn::isqrtreduce {
 
 namespace {
 
+// Values of fewer than this many digits go through Int; longer ones through digit arrays, where
+// a level costs one scratch allocation instead of a dozen Int values (the profile at a thousand
+// decimal digits was mostly allocation). From it on k is at least two digits, so the divisor
+// 2 s' has at least three and the division is the library's general one.
+constexpr std::size_t digitLevelFrom = 9;
+
 // isqrt of a value below 2^64, in machine arithmetic: the double estimate corrected both ways.
 std::uint64_t isqrtWord(std::uint64_t n) noexcept {
   auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
@@ -98,20 +104,9 @@ RootAndRemainder correct(RootAndRemainder result) {
   return result;
 }
 
-}  // namespace
-
-namespace {
-
-// A level of the recursion before its correction: the root s' 2^k + q, which is the root or one
-// more, and u 2^k + a0, from which q^2 is still to be taken to make the remainder.
-struct Level {
-  Int root;
-  Int low;
-  Int q;
-};
-
-// For a of more than 128 bits (more than 64 without 128-bit arithmetic).
-Level level(const Int& a) {
+// One level on Int values, for a of more than 128 bits (more than 64 without 128-bit
+// arithmetic) and fewer than digitLevelFrom digits.
+RootAndRemainder shortLevel(const Int& a) {
   const std::uint64_t k = (bitLength(a) + 1) / 4;
   if (k >= 32) {
     // k rounded down to whole digits: the three parts are slices of a's digits and the sums
@@ -119,30 +114,22 @@ Level level(const Int& a) {
     const auto words = static_cast<std::uint32_t>(k / 32);
     const RootAndRemainder high = rootAndRemainder(digitSlice(a, 2 * words, a.size()));
     Int u;
-    Int q = Int::divMod(concatenate(high.remainder, digitSlice(a, words, 2 * words), words),
-                        high.root.shiftLeftInt(1), u, Rounding::truncate);
+    const Int q = Int::divMod(concatenate(high.remainder, digitSlice(a, words, 2 * words), words),
+                              high.root.shiftLeftInt(1), u, Rounding::truncate);
     // q <= 2^k: the root is a concatenation unless q is 2^k itself.
     Int root = q.size() - 1 <= words ? concatenate(high.root, q, words)
                                      : (high.root << Int(k / 32 * 32)).add(q);
-    return {std::move(root), concatenate(u, digitSlice(a, 0, words), words), std::move(q)};
+    return correct(
+        {std::move(root), concatenate(u, digitSlice(a, 0, words), words).subtract(q.multiply(q))});
   }
   const Int mask = (Int(1) << Int(k)).subtractInt(1);
   const RootAndRemainder high = rootAndRemainder(a >> Int(2 * k));
   Int u;
-  Int q = Int::divMod((high.remainder << Int(k)).add((a >> Int(k)).and_(mask)),
-                      high.root.shiftLeftInt(1), u, Rounding::truncate);
-  return {(high.root << Int(k)).add(q), (u << Int(k)).add(a.and_(mask)), std::move(q)};
+  const Int q = Int::divMod((high.remainder << Int(k)).add((a >> Int(k)).and_(mask)),
+                            high.root.shiftLeftInt(1), u, Rounding::truncate);
+  return correct(
+      {(high.root << Int(k)).add(q), (u << Int(k)).add(a.and_(mask)).subtract(q.multiply(q))});
 }
-
-}  // namespace
-
-namespace {
-
-// Values of up to this many digits go through Int; longer ones through the digit arrays below,
-// where a level costs one scratch allocation instead of a dozen Int values (the profile at a
-// thousand decimal digits was mostly allocation). Above it k is at least two digits, so the
-// divisor 2 s' has at least three and the division is the library's general one.
-constexpr std::size_t digitLevelFrom = 9;
 
 RootAndRemainder shortRootAndRemainder(const Int& a) {
   if (a.fitsUlong()) {
@@ -151,8 +138,7 @@ RootAndRemainder shortRootAndRemainder(const Int& a) {
     return {Int(root), Int(n - root * root)};
   }
   if (wideBase && bitLength(a) <= 128) return rootAndRemainderWide(a);
-  Level l = level(a);
-  return correct({std::move(l.root), l.low.subtract(l.q.multiply(l.q))});
+  return shortLevel(a);
 }
 
 struct Lengths {
