@@ -202,9 +202,15 @@ void reduceLeading(Matrix& m, Int& a, Int& b, std::uint32_t shift, bool withMatr
 bool halfGcdReduce(Int& a, Int& b) {
   const std::uint64_t bBits = bitLength(b);
   if (bBits <= bitLength(a) / 2 + margin) return false;
-  // b shrinks on every call that gets this far: the division between the halves sees to it.
+  // The division between the halves shortens b on every call that gets this far. Should
+  // quotients of the leading bits that were not the pair's have lengthened it first, the pair
+  // is put back and the caller divides: every call of the caller's loop shortens b.
+  const Int originalA = a, originalB = b;
   halfGcd(a, b, false);
-  return bitLength(b) < bBits;
+  if (bitLength(b) < bBits) return true;
+  a = originalA;
+  b = originalB;
+  return false;
 }
 
 }  // namespace tarn::gcdreduce

@@ -2,7 +2,8 @@
 
 // The reductions behind gcd (int_number_theory.cpp), which picks one by size: Lehmer's method
 // (gcd_lehmer.cpp) for operands of up to about two thousand decimal digits, the half-gcd
-// (gcd_half.cpp) above. Both replace a pair (a, b) by a smaller pair with the same greatest common divisor.
+// (gcd_half.cpp) above. Both replace a pair (a, b) by a smaller pair with the same greatest common
+// divisor.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,9 @@ struct Cofactors {
 void lehmerReduce(Magnitude& a, Magnitude& b, std::uint64_t stopBits, Cofactors* cofactors);
 
 // Reduces a >= b >= 0 (both long) to a pair a >= b >= 0 of about half the length by the
-// half-gcd, the greatest common divisor unchanged. Returns false, the pair unchanged, when b is
-// already about half as long as a or shorter, so that the caller divides instead.
+// half-gcd, the greatest common divisor unchanged, b shorter than it was. Returns false, the
+// pair unchanged, when it cannot shorten b (b is already about half as long as a or shorter),
+// so that the caller divides instead.
 bool halfGcdReduce(Int& a, Int& b);
 
 }  // namespace tarn::gcdreduce
