@@ -29,8 +29,8 @@ Int pow(const Int& base, std::int64_t exponent);
 Int powMod(const Int& base, const Int& exponent, const Int& modulus);
 
 // The greatest common divisor of |x| and |y|, never negative; gcd(x, 0) is |x|, gcd(0, 0) is 0.
-// Lehmer's method: the quotients of many Euclidean steps are worked out from the leading bits
-// in machine words, and applied to the long values in one combination.
+// Lehmer's method up to about two thousand decimal digits, the half-gcd (a recursive reduction
+// over the fast products) above.
 Int gcd(const Int& x, const Int& y);
 
 // The least common multiple of |x| and |y|, never negative; 0 when either is 0.
