@@ -145,7 +145,7 @@ Matrix halfGcd(Int& a, Int& b, bool withMatrix) {
   const std::uint64_t n = bitLength(a);
   const std::uint64_t stop = n / 2 + margin;
   if (bitLength(b) <= stop) return m;
-  if (a.size() - 1 <= halfGcdBase) {
+  if (a.size() - 1 <= thresholds::halfGcdBase) {
     Magnitude x = magnitudeOf(a), y = magnitudeOf(b);
     Cofactors cofactors;
     lehmerReduce(x, y, stop, withMatrix ? &cofactors : nullptr);

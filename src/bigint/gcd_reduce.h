@@ -11,17 +11,9 @@
 
 #include "bigint/digit.h"
 #include "bigint/int.h"
+#include "bigint/thresholds.h"
 
 namespace tarn::gcdreduce {
-
-// The operand length, in 32-bit digits, above which gcd reduces by the half-gcd, and the length
-// at or below which the half-gcd's recursion reduces by Lehmer's method. Measured on x86-64
-// (release) by timing gcd of a c and b c at 250 to 1000 digits for each pair of candidates
-// (150..400 and 60..100): at 350 and 600 digits these were some 15% faster than Lehmer alone
-// and no slower than the other pairs; at 250 all were alike. They belong with the tuned switch
-// sizes in thresholds.h.
-inline constexpr std::size_t halfGcdThreshold = 200;
-inline constexpr std::size_t halfGcdBase = 60;
 
 // A magnitude in a plain digit vector: least significant first, no sign digit, no high zero
 // digits (zero is empty).

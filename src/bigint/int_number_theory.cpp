@@ -106,7 +106,7 @@ Int gcd(const Int& x, const Int& y) {
   Int b = abs(y);
   if (a < b) a.swap(b);
   // Long pairs are halved by the half-gcd, or by a division where b is already much shorter.
-  while (b.size() - 1 > gcdreduce::halfGcdThreshold) {
+  while (b.size() - 1 > thresholds::halfGcd) {
     if (!gcdreduce::halfGcdReduce(a, b)) {
       Int remainder;
       Int::divMod(a, b, remainder, Rounding::truncate);

@@ -177,6 +177,7 @@ bool rootAgrees(const Digit* s, std::size_t ls, const Digit* r, std::size_t lr, 
   return lr <= ls + 1;
 }
 
+#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
 // Bits shift .. shift + 63 of the n digits at x.
 std::uint64_t bitsAt(const Digit* x, std::size_t n, std::uint64_t shift) noexcept {
   std::uint64_t bits = 0;
@@ -189,6 +190,7 @@ std::uint64_t bitsAt(const Digit* x, std::size_t n, std::uint64_t shift) noexcep
   }
   return bits;
 }
+#endif
 
 // The sign of low - q^2 (+1 for zero or more, -1 below zero) when the leading 63 bits of q
 // settle it, else 0: with q = qh 2^t + ql, qh^2 4^t <= q^2 < (qh + 1)^2 4^t, and low lies in

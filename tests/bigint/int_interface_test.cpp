@@ -19,9 +19,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "bigint/gcd_reduce.h"
 #include "bigint/int.h"
 #include "bigint/int_oracle.h"
+#include "bigint/thresholds.h"
 
 namespace tarn {
 namespace {
@@ -527,7 +527,7 @@ TEST(IntInterfaceTest, GcdAndLcmAgainstGmp) {
 // gcd and lcm of long values in the shapes that break gcd reductions, at lengths in digits for
 // Lehmer's method alone, just above the switch to the half-gcd (where its recursion meets its
 // base at once), and deep enough for several levels of recursion.
-constexpr std::uint32_t switchLength = gcdreduce::halfGcdThreshold;
+constexpr std::uint32_t switchLength = thresholds::halfGcd;
 constexpr std::uint32_t lengths[] = {switchLength * 3 / 4, switchLength + 20, switchLength * 2,
                                      switchLength * 6, switchLength * 25};
 
