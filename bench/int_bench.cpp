@@ -24,21 +24,15 @@
 
 #include "bigint/int.h"
 #include "bigint/multiply.h"
+#include "gmp_operands.h"
 
 namespace {
 
 using tarn::Digit;
 using tarn::Int;
-
-// A random magnitude of exactly `count` digits (its top digit is not zero), the same for every
-// call with the same count and salt.
-std::vector<Digit> randomDigits(std::uint32_t count, std::uint32_t salt) {
-  std::mt19937 generator(count * 7919u + salt);
-  std::vector<Digit> digits(count);
-  for (Digit& digit : digits) digit = generator();
-  if (digits.back() == 0) digits.back() = 1;
-  return digits;
-}
+using tarn::bench::GmpResult;
+using tarn::bench::Operand;
+using tarn::bench::randomDigits;
 
 // A random number of exactly `count` decimal digits (no leading zero).
 std::string randomDecimal(std::uint32_t count, std::uint32_t salt) {
@@ -48,43 +42,6 @@ std::string randomDecimal(std::uint32_t count, std::uint32_t salt) {
   if (text[0] == '0') text[0] = '7';
   return text;
 }
-
-// One operand held by both libraries.
-class Operand {
- public:
-  explicit Operand(const std::vector<Digit>& digits)
-      : value_(std::span<const Digit>(digits), false) {
-    mpz_init(gmp_);
-    mpz_import(gmp_, digits.size(), -1, sizeof(Digit), 0, 0, digits.data());
-  }
-  Operand(std::uint32_t count, std::uint32_t salt) : Operand(randomDigits(count, salt)) {}
-  explicit Operand(const std::string& decimal) : value_(std::string_view(decimal)) {
-    mpz_init_set_str(gmp_, decimal.c_str(), 10);
-  }
-  Operand(const Operand&) = delete;
-  Operand& operator=(const Operand&) = delete;
-  ~Operand() { mpz_clear(gmp_); }
-
-  const Int& value() const { return value_; }
-  mpz_srcptr gmp() const { return gmp_; }
-
- private:
-  Int value_;
-  mpz_t gmp_;
-};
-
-// An mpz_t result variable for the duration of one benchmark.
-class GmpResult {
- public:
-  GmpResult() { mpz_init(value_); }
-  GmpResult(const GmpResult&) = delete;
-  GmpResult& operator=(const GmpResult&) = delete;
-  ~GmpResult() { mpz_clear(value_); }
-  mpz_ptr get() { return value_; }
-
- private:
-  mpz_t value_;
-};
 
 constexpr std::uint32_t balancedSizes[] = {2, 10, 100, 1000, 10000};
 constexpr std::uint32_t decimalSizes[] = {100, 1000, 10000};

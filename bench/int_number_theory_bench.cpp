@@ -21,61 +21,25 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "gmp_operands.h"
 
 namespace {
 
 using tarn::Digit;
 using tarn::Int;
+using tarn::bench::GmpResult;
+using tarn::bench::Operand;
+using tarn::bench::randomDigits;
 
 // Digits of 32 bits for `decimal` decimal digits.
 std::uint32_t wordsOf(std::uint32_t decimal) {
   return static_cast<std::uint32_t>(std::ceil(decimal * std::log2(10.0) / 32));
 }
 
-std::vector<Digit> randomDigits(std::uint32_t count, std::uint32_t salt) {
-  std::mt19937 generator(count * 7919u + salt);
-  std::vector<Digit> digits(count);
-  for (Digit& digit : digits) digit = generator();
-  if (digits.back() == 0) digits.back() = 1;
-  return digits;
-}
-
-// One value held by both libraries.
-class Operand {
- public:
-  explicit Operand(const Int& value) : value_(value) {
-    mpz_init(gmp_);
-    const Int magnitude = tarn::abs(value);
-    mpz_import(gmp_, magnitude.size(), -1, sizeof(Digit), 0, 0, magnitude.digits());
-  }
-  Operand(const Operand&) = delete;
-  Operand& operator=(const Operand&) = delete;
-  ~Operand() { mpz_clear(gmp_); }
-
-  const Int& value() const { return value_; }
-  mpz_srcptr gmp() const { return gmp_; }
-
- private:
-  Int value_;
-  mpz_t gmp_;
-};
-
 Int randomInt(std::uint32_t words, std::uint32_t salt) {
   const std::vector<Digit> digits = randomDigits(words, salt);
   return Int(std::span<const Digit>(digits), false);
 }
-
-class GmpResult {
- public:
-  GmpResult() { mpz_init(value_); }
-  GmpResult(const GmpResult&) = delete;
-  GmpResult& operator=(const GmpResult&) = delete;
-  ~GmpResult() { mpz_clear(value_); }
-  mpz_ptr get() { return value_; }
-
- private:
-  mpz_t value_;
-};
 
 constexpr std::uint32_t decimalSizes[] = {1000, 3000, 10000, 30000, 100000, 300000, 1000000};
 

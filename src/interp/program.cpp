@@ -190,8 +190,11 @@ void Program::compile(bool observed) {
           for (const Expression* item : static_cast<const TellStatement&>(statement).items()) {
             if (item->node() == Expression::Node::variable) {
               emit.push({Opcode::tellV, 0, {.variable = static_cast<const Variable*>(item)}, {}});
-            } else if (const auto* number = static_cast<const NumberExpression*>(item);
-                       item->node() == Expression::Node::number && number->value().fitsLong()) {
+            } else if (item->node() == Expression::Node::number &&
+                       static_cast<const NumberExpression*>(item)->value().fitsLong()) {
+              // Cast only once the node is known to be a number: nodes of other kinds may sit
+              // at addresses a number node could not.
+              const auto* number = static_cast<const NumberExpression*>(item);
               emit.push({Opcode::tellC, 0, {.constant = number->value().toLong()}, {}});
             } else {
               emit.expression(*item);
