@@ -64,7 +64,8 @@ std::uint64_t residueOf(const Int& x, std::uint64_t p) {
 
 // Whether (A, B) = M (a, b) and det(M) is as recorded, modulo the check primes: a wrong matrix
 // or a wrong pair fails it with overwhelming probability, at the cost of a pass over the digits.
-bool relationHolds(const Int& A, const Int& B, const Matrix& m, const Int& a, const Int& b) {
+[[maybe_unused]] bool relationHolds(const Int& A, const Int& B, const Matrix& m, const Int& a,
+                                    const Int& b) {
   for (std::uint64_t p : residue::checkPrimes) {
     const std::uint64_t m00 = residueOf(m.m00, p), m01 = residueOf(m.m01, p);
     const std::uint64_t m10 = residueOf(m.m10, p), m11 = residueOf(m.m11, p);

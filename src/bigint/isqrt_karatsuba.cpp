@@ -168,8 +168,8 @@ int compareLengths(const Digit* a, std::size_t la, const Digit* b, std::size_t l
 }
 
 // Whether s^2 + r = a modulo the check primes and r <= 2 s: the internal check of a level.
-bool rootAgrees(const Digit* s, std::size_t ls, const Digit* r, std::size_t lr, const Digit* a,
-                std::size_t n) {
+[[maybe_unused]] bool rootAgrees(const Digit* s, std::size_t ls, const Digit* r, std::size_t lr,
+                                 const Digit* a, std::size_t n) {
   for (std::uint64_t p : residue::checkPrimes) {
     const std::uint64_t root = residue::of(s, ls, p);
     if ((root * root % p + residue::of(r, lr, p)) % p != residue::of(a, n, p)) return false;
