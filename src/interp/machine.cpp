@@ -462,20 +462,21 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 #define TARN_UNARY_LABEL(name, kind, mode) &&handle_##name,
 #define TARN_STATEMENT_LABEL(name) &&handle_##name,
       TARN_CODE_OPCODES(TARN_BINARY_LABEL, TARN_UNARY_LABEL)
-          TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_LABEL)
+              TARN_CODE_STATEMENT_OPCODES(TARN_STATEMENT_LABEL)
 #define TARN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##Assign,
-              TARN_CODE_OPCODES(TARN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+                  TARN_CODE_OPCODES(TARN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_LABEL(name, operation, left, right) &&handle_##name##Sgn,
-                  TARN_CODE_OPCODES(TARN_SIGN_LABEL, TARN_CODE_NO_UNARY)
+                      TARN_CODE_OPCODES(TARN_SIGN_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_CHECKING_LABEL(name, operation, left, right) &&handle_##name##Check,
-                      TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
+                          TARN_CODE_OPCODES(TARN_CHECKING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_ASSIGNING_LABEL(name, operation, left, right) &&handle_##name##SgnAssign,
-                          TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
+                              TARN_CODE_OPCODES(TARN_SIGN_ASSIGNING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SELECTING_LABEL(name, operation, left, right) &&handle_##name##Select,
-                              TARN_CODE_OPCODES(TARN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
+                                  TARN_CODE_OPCODES(TARN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
 #define TARN_SIGN_SELECTING_LABEL(name, operation, left, right) &&handle_##name##SgnSelect,
-                                  TARN_CODE_OPCODES(TARN_SIGN_SELECTING_LABEL, TARN_CODE_NO_UNARY)
-                                      &&handle_sgnTSelect,
+                                      TARN_CODE_OPCODES(TARN_SIGN_SELECTING_LABEL,
+                                                        TARN_CODE_NO_UNARY) &&
+          handle_sgnTSelect,
       &&handle_sgnVSelect,
 #undef TARN_SIGN_SELECTING_LABEL
 #undef TARN_SELECTING_LABEL
@@ -496,14 +497,14 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 // Goes on at `next`. Without an observer, the end of a labelled statement found there is
 // passed at once when its jump is known (see statementEnd): the assignment that ends a loop's
 // body then goes straight to the loop's head, one dispatch fewer.
-#define TARN_GO_ON(next)                                                     \
-  do {                                                                       \
-    instruction = (next);                                                    \
-    if constexpr (!observed) {                                               \
+#define TARN_GO_ON(next)                                                      \
+  do {                                                                        \
+    instruction = (next);                                                     \
+    if constexpr (!observed) {                                                \
       if (instruction->op == Opcode::statementEnd && instruction->right.jump) \
-        instruction = instruction->right.jump;                               \
-    }                                                                        \
-    TARN_DISPATCH();                                                         \
+        instruction = instruction->right.jump;                                \
+    }                                                                         \
+    TARN_DISPATCH();                                                          \
   } while (false)
 // Starts the checks of the COME FROMs listed in `checks` (a vector of their indexes), after
 // which the run carries on at `next`.
@@ -625,13 +626,13 @@ const Variable* interpret(const Instruction* const code, std::size_t start, Fram
 
 // Names the label of the sign table after the instruction for `sign` and goes on with the next
 // check, when the table has one; falls through otherwise.
-#define TARN_SELECT(sign)                                                   \
-  do {                                                                      \
-    const std::int32_t selected = signLabel(instruction[1], (sign));        \
-    if (selected != LabelIndex::none) [[likely]] {                          \
-      nameLabel(*run, checking, selected);                                  \
-      goto nextCheck;                                                       \
-    }                                                                       \
+#define TARN_SELECT(sign)                                            \
+  do {                                                               \
+    const std::int32_t selected = signLabel(instruction[1], (sign)); \
+    if (selected != LabelIndex::none) [[likely]] {                   \
+      nameLabel(*run, checking, selected);                           \
+      goto nextCheck;                                                \
+    }                                                                \
   } while (false)
 // The value of a plain operation is a sign only by what the compiler has found; the range test
 // keeps a wrong finding from choosing a label.

@@ -130,8 +130,7 @@ void Program::compile(bool observed) {
     }
   }
   std::sort(signVariables.begin(), signVariables.end());
-  signVariables.erase(std::unique(signVariables.begin(), signVariables.end()),
-                      signVariables.end());
+  signVariables.erase(std::unique(signVariables.begin(), signVariables.end()), signVariables.end());
   if (!signVariables.empty()) {
     std::vector<const Variable*> notSign;
     for (const Statement* statement : statements_) {
@@ -148,8 +147,8 @@ void Program::compile(bool observed) {
     }
     std::sort(notSign.begin(), notSign.end());
     std::vector<const Variable*> kept;
-    std::set_difference(signVariables.begin(), signVariables.end(), notSign.begin(),
-                        notSign.end(), std::back_inserter(kept));
+    std::set_difference(signVariables.begin(), signVariables.end(), notSign.begin(), notSign.end(),
+                        std::back_inserter(kept));
     signVariables.swap(kept);
   }
   const std::function<bool(const Variable&)> signValued = [&signVariables](const Variable& v) {

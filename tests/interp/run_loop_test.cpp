@@ -554,41 +554,41 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
     }
   };
   for (const bool signShapes : {false, true}) {
-  int finished = 0;
-  for (std::uint64_t program = 1; program <= 600; ++program) {
-    auto outcomeOf = [&](int how) {
-      ProgramBuilder b;
-      build(b, program * 7919, signShapes);
-      Program& built = b.finish();
-      MemoryIo io;
-      std::string end = "end";
-      try {
-        if (how == 0) {
-          referenceRun(built, io, stepLimit);
-        } else if (how == 1) {
-          Budget budget(stepLimit);
-          built.run(io, &budget);
-        } else {
-          built.run(io);
+    int finished = 0;
+    for (std::uint64_t program = 1; program <= 600; ++program) {
+      auto outcomeOf = [&](int how) {
+        ProgramBuilder b;
+        build(b, program * 7919, signShapes);
+        Program& built = b.finish();
+        MemoryIo io;
+        std::string end = "end";
+        try {
+          if (how == 0) {
+            referenceRun(built, io, stepLimit);
+          } else if (how == 1) {
+            Budget budget(stepLimit);
+            built.run(io, &budget);
+          } else {
+            built.run(io);
+          }
+        } catch (const Exception& failure) {
+          end = "Error: " + failure.message();
+        } catch (const StepLimitReached&) {
+          end = "steps";
+        } catch (const Stop&) {
+          end = "steps";
         }
-      } catch (const Exception& failure) {
-        end = "Error: " + failure.message();
-      } catch (const StepLimitReached&) {
-        end = "steps";
-      } catch (const Stop&) {
-        end = "steps";
-      }
-      return io.output + "|" + end;
-    };
-    const std::string reference = outcomeOf(0);
-    EXPECT_EQ(outcomeOf(1), reference) << "program " << program << " signShapes " << signShapes;
-    if (reference.ends_with("|steps")) continue;
-    ++finished;
-    EXPECT_EQ(outcomeOf(2), reference) << "program " << program << " signShapes " << signShapes;
-  }
-  // The generator must give both kinds of run, or the comparison proves little.
-  EXPECT_GT(finished, 100) << "signShapes " << signShapes;
-  EXPECT_LT(finished, 600) << "signShapes " << signShapes;
+        return io.output + "|" + end;
+      };
+      const std::string reference = outcomeOf(0);
+      EXPECT_EQ(outcomeOf(1), reference) << "program " << program << " signShapes " << signShapes;
+      if (reference.ends_with("|steps")) continue;
+      ++finished;
+      EXPECT_EQ(outcomeOf(2), reference) << "program " << program << " signShapes " << signShapes;
+    }
+    // The generator must give both kinds of run, or the comparison proves little.
+    EXPECT_GT(finished, 100) << "signShapes " << signShapes;
+    EXPECT_LT(finished, 600) << "signShapes " << signShapes;
   }
 }
 
