@@ -494,6 +494,10 @@ Image compile(const Program& program, bool observed) {
     compileCheck(compiler, image, program, comeFrom->labelExpression(), variableValues);
   }
 
+  image.readerCheckStarts.reserve(image.readers.size());
+  for (const std::uint32_t comeFrom : image.readers)
+    image.readerCheckStarts.push_back(image.checkStarts[comeFrom]);
+
   // Temporaries after the constants.
   const std::uint32_t temporaryBase = variableCount + compiler.constantCount();
   auto relocate = [&](std::uint32_t& reg) {

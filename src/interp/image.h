@@ -53,6 +53,8 @@ struct Image {
   // its sign.
   std::vector<std::uint32_t> readerStarts;
   std::vector<std::uint32_t> readers;
+  // By entry of `readers`: where that COME FROM's label expression begins (checkStarts).
+  std::vector<std::uint32_t> readerCheckStarts;
   std::vector<std::uint8_t> readOnlyForSign;
 
   // By COME FROM: where its label expression's instructions begin, and where its statement is

@@ -12,6 +12,7 @@ LabelNaming::LabelNaming(const Image& image) : image_(&image) {
 }
 
 void LabelNaming::reset() {
+  // Assigned in place: the arrays keep their storage (see namedTable).
   labels_.assign(image_->labelEnds.size(), LabelEntry{});
   comeFroms_.assign(image_->checkStarts.size(), ComeFromEntry{});
   named_.assign(image_->checkStarts.size(), noLabel);

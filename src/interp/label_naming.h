@@ -51,9 +51,15 @@ class LabelNaming {
     return jumps_[label];
   }
 
+  // For the run loop, which keeps them at hand: the label each COME FROM names and the jump of
+  // each label, as arrays that stay in place for the naming's life, and the part of name() for
+  // a label that differs from the one named.
+  const std::uint32_t* namedTable() const noexcept { return named_.data(); }
+  const Instruction* const* jumpTable() const noexcept { return jumps_.data(); }
+  void rename(std::uint32_t comeFrom, std::uint32_t label) noexcept;
+
  private:
   static constexpr std::int32_t end = -1;
-  void rename(std::uint32_t comeFrom, std::uint32_t label) noexcept;
   void repoint(std::uint32_t label) noexcept;
 
   // A doubly linked list through the COME FROM entries for each label.

@@ -250,17 +250,30 @@ namespace {
 struct Hot {
   Register* regs;
   LabelNaming* naming;
+  const std::uint32_t* named;
+  const Instruction* const* jumps;
+  const std::uint32_t* readerStarts;
+  const std::uint32_t* readers;
+  const std::uint32_t* readerCheckStarts;
   const LabelIndex* labels;
+  LabelIndex::Dense dense;
   const std::uint32_t* selectLabels;
   const Int* selectValues;
   const std::uint8_t* readOnlyForSign;
 };
 
+// Records that COME FROM `checking` names `label`, testing the table kept at hand first.
+[[gnu::always_inline]] inline void nameLabel(const Hot& hot, std::uint32_t checking,
+                                             std::uint32_t label) noexcept {
+  if (hot.named[checking] != label) [[unlikely]]
+    hot.naming->rename(checking, label);
+}
+
 // Names the label of select entry `entry`, or fails naming none.
 [[gnu::always_inline]] inline Next selectLabel(const Hot& hot, std::size_t entry,
                                                std::uint32_t checking) {
   const std::uint32_t label = hot.selectLabels[entry];
-  hot.naming->name(checking, label);
+  nameLabel(hot, checking, label);
   if (label == noLabel) [[unlikely]]
     Machine::throwNoLabel(hot.selectValues[entry]);
   return Next::nextCheck;
@@ -295,12 +308,15 @@ struct Handler {
       reg.setWord(word);
       return keeps ? Next::goOn : Next::startChecks;
     } else if constexpr (tail == Tail::check) {
-      const std::int32_t label = hot.labels->find(word);
+      const auto offset =
+          static_cast<std::uint64_t>(word) - static_cast<std::uint64_t>(hot.dense.from);
+      const std::int32_t label =
+          offset < hot.dense.size ? hot.dense.entries[offset] : hot.labels->find(word);
       if (label == LabelIndex::none) [[unlikely]] {
-        hot.naming->name(checking, noLabel);
+        nameLabel(hot, checking, noLabel);
         Machine::throwNoLabel(word);
       }
-      hot.naming->name(checking, static_cast<std::uint32_t>(label));
+      nameLabel(hot, checking, static_cast<std::uint32_t>(label));
       return Next::nextCheck;
     } else {
       return selectLabel(hot, in.target + static_cast<std::size_t>(word + 1), checking);
@@ -323,7 +339,7 @@ struct Handler {
       return Next::startChecks;
     } else if constexpr (tail == Tail::check) {
       const std::uint32_t label = Machine::findResult(run);
-      hot.naming->name(checking, label);
+      nameLabel(hot, checking, label);
       if (label == noLabel) Machine::throwNoLabel(Machine::resultValue(run));
       return Next::nextCheck;
     } else {
@@ -354,14 +370,24 @@ void Run::interpret(std::uint32_t start) {
   const Instruction* ip = code + start;
   Register* const regs = registers_.data();
   LabelNaming& naming = naming_;
-  const Hot hot{regs,
-                &naming_,
-                image.program != nullptr ? &image.program->labelTable() : nullptr,
-                image.selectLabels.data(),
-                image.selectValues.data(),
-                image.readOnlyForSign.data()};
+  const Hot hot{
+      regs,
+      &naming_,
+      naming_.namedTable(),
+      naming_.jumpTable(),
+      image.readerStarts.data(),
+      image.readers.data(),
+      image.readerCheckStarts.data(),
+      image.program != nullptr ? &image.program->labelTable() : nullptr,
+      image.program != nullptr ? image.program->labelTable().dense() : LabelIndex::Dense{},
+      image.selectLabels.data(),
+      image.selectValues.data(),
+      image.readOnlyForSign.data()};
   const std::uint32_t* pendingCheck = nullptr;
   const std::uint32_t* checksEnd = nullptr;
+  // Beside pendingCheck, where each of those label expressions' instructions begin: read side by
+  // side with the COME FROM's number rather than looked up from it.
+  const std::uint32_t* pendingStart = nullptr;
   const Instruction* resume = nullptr;  // null while no check runs
   std::uint32_t checking = 0;           // the COME FROM whose label expression runs
   std::uint32_t missing = 0;
@@ -383,23 +409,24 @@ void Run::interpret(std::uint32_t start) {
 #endif
 // Goes on at `next`. Without an observer, the end of a labelled statement found there is
 // passed at once: the assignment that ends a loop's body then goes straight to the loop's head.
-#define TARN_GO_ON(next)                                                  \
-  do {                                                                    \
-    ip = (next);                                                          \
-    if constexpr (!observed) {                                            \
-      if (ip->op == Opcode::statementEnd) {                               \
-        if (const Instruction* jump = naming.jump(ip->target)) ip = jump; \
-      }                                                                   \
-    }                                                                     \
-    TARN_DISPATCH();                                                      \
+#define TARN_GO_ON(next)                                                \
+  do {                                                                  \
+    ip = (next);                                                        \
+    if constexpr (!observed) {                                          \
+      if (ip->op == Opcode::statementEnd) {                             \
+        if (const Instruction* jump = hot.jumps[ip->target]) ip = jump; \
+      }                                                                 \
+    }                                                                   \
+    TARN_DISPATCH();                                                    \
   } while (false)
 // Starts the checks of the COME FROMs in [first, end), after which the run goes on at `next`.
-#define TARN_START_CHECKS(first, end, next) \
-  do {                                      \
-    pendingCheck = (first);                 \
-    checksEnd = (end);                      \
-    resume = (next);                        \
-    goto nextCheck;                         \
+#define TARN_START_CHECKS(first, end, starts, next) \
+  do {                                              \
+    pendingCheck = (first);                         \
+    pendingStart = (starts);                        \
+    checksEnd = (end);                              \
+    resume = (next);                                \
+    goto nextCheck;                                 \
   } while (false)
 
   try {
@@ -458,7 +485,7 @@ void Run::interpret(std::uint32_t start) {
       TARN_CASE(statementEnd) {
         countPath(ip->op, SizePath::word);
         if constexpr (!observed) {
-          if (const Instruction* jump = naming.jump(ip->target)) [[likely]] {
+          if (const Instruction* jump = hot.jumps[ip->target]) [[likely]] {
             ip = jump;
             TARN_DISPATCH();
           }
@@ -509,7 +536,7 @@ void Run::interpret(std::uint32_t start) {
           std::iota(everyComeFrom_.begin(), everyComeFrom_.end(), 0u);
         }
         TARN_START_CHECKS(everyComeFrom_.data(), everyComeFrom_.data() + everyComeFrom_.size(),
-                          code + ip->left.reg);
+                          checkStarts, code + ip->left.reg);
       }
 
       TARN_CASE(select) {
@@ -546,18 +573,17 @@ void Run::interpret(std::uint32_t start) {
   startChecks : {
     // After a store: the checks of the COME FROMs that read the variable stored.
     const std::uint32_t target = ip->target;
-    const std::uint32_t* readers = image.readers.data();
-    const std::uint32_t* first = readers + image.readerStarts[target];
-    const std::uint32_t* end = readers + image.readerStarts[target + 1];
-    if (first == end) TARN_GO_ON(ip + 1);
-    TARN_START_CHECKS(first, end, ip + 1);
+    const std::uint32_t from = hot.readerStarts[target];
+    const std::uint32_t to = hot.readerStarts[target + 1];
+    if (from == to) TARN_GO_ON(ip + 1);
+    TARN_START_CHECKS(hot.readers + from, hot.readers + to, hot.readerCheckStarts + from, ip + 1);
   }
 
   missingValue:
     if (resume != nullptr) {
       // A label expression reading a variable without a value names no label; values are
       // never taken away, so it has named none since the start.
-      naming.name(checking, noLabel);
+      nameLabel(hot, checking, noLabel);
       goto nextCheck;
     }
     if (image.program == nullptr) {
@@ -569,7 +595,7 @@ void Run::interpret(std::uint32_t start) {
   nextCheck:
     if (pendingCheck != checksEnd) {
       checking = *pendingCheck++;
-      ip = code + checkStarts[checking];
+      ip = code + *pendingStart++;
       TARN_DISPATCH();
     }
     {
