@@ -550,7 +550,9 @@ void Run::interpret(std::uint32_t start) {
             missing = reg;
             goto missingValue;
           }
-          combination += static_cast<std::size_t>(registers_.sign(reg) + 1) * weight;
+          const std::int64_t sign =
+              regs[reg].size == ValueSize::word ? signOfWord(regs[reg].low) : registers_.sign(reg);
+          combination += static_cast<std::size_t>(sign + 1) * weight;
           weight *= 3;
         }
         selectLabel(hot, table.firstEntry + combination, checking);
