@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "bigint/check.h"
@@ -87,15 +88,20 @@ class Compiler {
 
   // Emits the instructions of `root`, its value going to `sink`. Temporaries are taken from
   // `firstFree` on.
-  void expression(const Expression& root, Sink sink, std::uint32_t firstFree) {
+  void expression(const Expression& root, Sink sink, std::uint32_t firstFree,
+                  const std::unordered_set<const Expression*>* quiet = nullptr) {
     const std::size_t before = image_.code.size();
-    Pending result = tree(root, firstFree);
+    Pending result = tree(root, firstFree, quiet);
     finish(std::move(result), sink, before);
   }
 
   // Emits the instructions of `root` and gives its value as an operand (its own operation
   // writing a temporary from `firstFree`). `before` receives where its instructions began.
-  Pending tree(const Expression& root, std::uint32_t firstFree);
+  // `quiet`, for a label expression, where a missing value fails no differently from another:
+  // the nodes whose evaluation cannot fail but by a missing value, before which a variable need
+  // not be moved to a temporary (see compile.h).
+  Pending tree(const Expression& root, std::uint32_t firstFree,
+               const std::unordered_set<const Expression*>* quiet = nullptr);
 
   // A register holding a constant too long for an instruction.
   std::uint32_t constantRegister(const Int& value) {
@@ -185,7 +191,8 @@ class Compiler {
   std::uint32_t highestRegister_ = 0;
 };
 
-Pending Compiler::tree(const Expression& root, std::uint32_t firstFree) {
+Pending Compiler::tree(const Expression& root, std::uint32_t firstFree,
+                       const std::unordered_set<const Expression*>* quiet) {
   // The tree is walked in evaluation order with an explicit stack: a node is visited first to
   // schedule its operands (the one evaluated first on top), then, `expanded`, to emit its own
   // instruction. Temporaries are taken and given back like a stack.
@@ -260,7 +267,8 @@ Pending Compiler::tree(const Expression& root, std::uint32_t firstFree) {
         if (!visit.expanded) {
           visits.push_back({&node, true, false});
           visits.push_back({&second, false, false});
-          visits.push_back({&first, false, !isLeaf(second)});
+          const bool secondIsQuiet = quiet != nullptr && quiet->count(&second) != 0;
+          visits.push_back({&first, false, !isLeaf(second) && !secondIsQuiet});
           break;
         }
         Pending secondOperand = std::move(pending.back());
@@ -305,12 +313,64 @@ Pending Compiler::tree(const Expression& root, std::uint32_t firstFree) {
   return std::move(pending.back());
 }
 
+// The nodes of a label expression that cannot fail but by reading a variable without a value:
+// no // or MOD below them but by a constant other than 0. Inside a label expression a missing
+// value only means that the COME FROM names no label, whichever variable it is, so reading a
+// variable after such a sibling changes nothing.
+std::unordered_set<const Expression*> quietNodes(const Expression& root) {
+  std::unordered_set<const Expression*> quiet;
+  struct Visit {
+    const Expression* node;
+    bool expanded;
+  };
+  std::vector<Visit> visits{{&root, false}};
+  while (!visits.empty()) {
+    const Visit visit = visits.back();
+    visits.pop_back();
+    const Expression& node = *visit.node;
+    switch (node.node()) {
+      case Expression::Node::variable:
+      case Expression::Node::number:
+        quiet.insert(&node);
+        break;
+      case Expression::Node::sgn: {
+        const Expression& operand = static_cast<const SgnExpression&>(node).operand();
+        if (!visit.expanded) {
+          visits.push_back({&node, true});
+          visits.push_back({&operand, false});
+        } else if (quiet.count(&operand)) {
+          quiet.insert(&node);
+        }
+        break;
+      }
+      case Expression::Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
+        if (!visit.expanded) {
+          visits.push_back({&node, true});
+          visits.push_back({&arithmetic.left(), false});
+          visits.push_back({&arithmetic.right(), false});
+          break;
+        }
+        const Expression& right = arithmetic.right();
+        const bool divisorSafe = !leftFirst(arithmetic.operation()) ||
+                                 (right.node() == Expression::Node::number &&
+                                  !static_cast<const NumberExpression&>(right).value().isZero());
+        if (divisorSafe && quiet.count(&arithmetic.left()) && quiet.count(&right))
+          quiet.insert(&node);
+        break;
+      }
+    }
+  }
+  return quiet;
+}
+
 // Compiles a COME FROM's label expression, ending with naming its label.
 void compileCheck(Compiler& compiler, Image& image, const Program& program, const Expression& root,
                   const std::vector<PossibleValues>& variableValues) {
   const std::optional<SignSelection> selection = signSelection(root, &variableValues);
   if (!selection) {
-    compiler.expression(root, {Tail::check, 0}, 0);
+    const std::unordered_set<const Expression*> quiet = quietNodes(root);
+    compiler.expression(root, {Tail::check, 0}, 0, &quiet);
     return;
   }
   const auto table = static_cast<std::uint32_t>(image.selectTables.size());
@@ -358,7 +418,9 @@ void compileCheck(Compiler& compiler, Image& image, const Program& program, cons
       ++firstFree;
     } else {
       const std::size_t before = image.code.size();
-      Pending value = compiler.tree(static_cast<const SgnExpression&>(leaf).operand(), firstFree);
+      const Expression& operand = static_cast<const SgnExpression&>(leaf).operand();
+      const std::unordered_set<const Expression*> quiet = quietNodes(operand);
+      Pending value = compiler.tree(operand, firstFree, &quiet);
       if (selection->leaves.size() == 1) {
         // The one leaf's own operation selects the label, or its sign does.
         if (!compiler.retarget(value, {Tail::signSelect, firstEntry}, before)) {
