@@ -189,6 +189,15 @@ class Compiler {
   Image& image_;
   std::uint32_t temporaryBase_ = 0;
   std::uint32_t highestRegister_ = 0;
+  // The stacks of tree(), kept with their capacity from one expression to the next: fresh ones
+  // for each of a large program's expressions were a tenth of its compile.
+  struct Visit {
+    const Expression* node;
+    bool expanded;
+    bool load;  // a variable to move to a temporary (see compile.h)
+  };
+  std::vector<Visit> visits_;
+  std::vector<Pending> pending_;
 };
 
 Pending Compiler::tree(const Expression& root, std::uint32_t firstFree,
@@ -196,13 +205,11 @@ Pending Compiler::tree(const Expression& root, std::uint32_t firstFree,
   // The tree is walked in evaluation order with an explicit stack: a node is visited first to
   // schedule its operands (the one evaluated first on top), then, `expanded`, to emit its own
   // instruction. Temporaries are taken and given back like a stack.
-  struct Visit {
-    const Expression* node;
-    bool expanded;
-    bool load;  // a variable to move to a temporary (see compile.h)
-  };
-  std::vector<Visit> visits{{&root, false, false}};
-  std::vector<Pending> pending;
+  std::vector<Visit>& visits = visits_;
+  std::vector<Pending>& pending = pending_;
+  visits.clear();
+  pending.clear();
+  visits.push_back({&root, false, false});
   std::uint32_t freeTemp = firstFree;
   auto takeTemp = [&]() {
     const std::uint32_t temp = temporaryBase_ + freeTemp++;
@@ -459,20 +466,24 @@ Image compile(const Program& program, bool observed) {
   image.variableCount = variableCount;
   const auto& statements = program.statements();
   const auto& comeFroms = program.comeFroms();
-  const std::vector<PossibleValues> variableValues = assignedValues(program);
-
   // Which COME FROMs read each variable, and whether only for its sign.
   std::vector<std::vector<std::uint32_t>> readersOf(variableCount);
   image.readOnlyForSign.assign(variableCount, 1);
   for (const ComeFromStatement* comeFrom : comeFroms) {
-    const LabelAnalysis analysis =
-        analyseLabelExpression(comeFrom->labelExpression(), &variableValues);
+    const LabelAnalysis analysis = analyseLabelExpression(comeFrom->labelExpression());
     for (std::size_t i = 0; i < analysis.variables.size(); ++i) {
       const std::uint32_t v = analysis.variables[i]->index();
       readersOf[v].push_back(comeFrom->number());
       if (!analysis.signOnly[i]) image.readOnlyForSign[v] = 0;
     }
   }
+  // What the program assigns matters only to the variables a label expression reads for more
+  // than their sign: one that only ever holds a sign is a sign leaf of a select table.
+  std::vector<bool> readWhole(variableCount, false);
+  for (std::uint32_t v = 0; v < variableCount; ++v) {
+    readWhole[v] = !readersOf[v].empty() && image.readOnlyForSign[v] == 0;
+  }
+  const std::vector<PossibleValues> variableValues = assignedValues(program, std::move(readWhole));
   image.readerStarts.reserve(variableCount + 1);
   for (const auto& readers : readersOf) {
     image.readerStarts.push_back(static_cast<std::uint32_t>(image.readers.size()));

@@ -155,45 +155,72 @@ LabelAnalysis analyseLabelExpression(const Expression& expression,
 }
 
 std::vector<PossibleValues> assignedValues(const Program& program) {
+  return assignedValues(program, std::vector<bool>(program.variables().size(), true));
+}
+
+std::vector<PossibleValues> assignedValues(const Program& program, std::vector<bool> wanted) {
   const std::size_t count = program.variables().size();
-  // Start from "never assigned" and widen to a fixed point: the least one, so a variable only
-  // ever assigned from itself stays without a value, as it does in a run.
-  std::vector<PossibleValues> values(count, PossibleValues::of({}));
-  std::vector<const CallStatement*> calls;
+  std::vector<PossibleValues> values(count, PossibleValues::anything());
+  if (std::find(wanted.begin(), wanted.end(), true) == wanted.end()) return values;
+  // The assignments of each variable, and the wanted ones widened to what those read.
+  std::vector<std::vector<const CallStatement*>> callsOf(count);
+  std::vector<bool> asked(count, false);
   for (const Statement* statement : program.statements()) {
     if (statement->kind() == Statement::Kind::ask) {
-      values[static_cast<const AskStatement&>(*statement).variable().index()] =
-          PossibleValues::anything();
+      asked[static_cast<const AskStatement&>(*statement).variable().index()] = true;
     } else if (statement->kind() == Statement::Kind::call) {
-      calls.push_back(static_cast<const CallStatement*>(statement));
+      const auto* call = static_cast<const CallStatement*>(statement);
+      callsOf[call->variable().index()].push_back(call);
     }
+  }
+  std::vector<std::uint32_t> pending;
+  for (std::uint32_t v = 0; v < count; ++v) {
+    if (wanted[v]) pending.push_back(v);
+  }
+  while (!pending.empty()) {
+    const std::uint32_t v = pending.back();
+    pending.pop_back();
+    if (asked[v]) continue;  // anything: what it reads does not matter
+    for (const CallStatement* call : callsOf[v]) {
+      walk(call->expression(), nullptr, [&](const Variable& read, bool) {
+        if (!wanted[read.index()]) {
+          wanted[read.index()] = true;
+          pending.push_back(read.index());
+        }
+      });
+    }
+  }
+  // Start from "never assigned" and widen to a fixed point: the least one, so a variable only
+  // ever assigned from itself stays without a value, as it does in a run.
+  for (std::uint32_t v = 0; v < count; ++v) {
+    if (wanted[v] && !asked[v]) values[v] = PossibleValues::of({});
   }
   // A bounded set grows by at least one value a round; past a few rounds a variable that
   // still grows can hold anything, which also ends the rounds (anything never grows).
   constexpr int widening = 4;
   for (int round = 0;; ++round) {
-    std::vector<PossibleValues> next(count, PossibleValues::of({}));
-    for (std::size_t v = 0; v < count; ++v) {
-      if (values[v].any) next[v] = PossibleValues::anything();
-    }
-    for (const CallStatement* call : calls) {
-      PossibleValues& into = next[call->variable().index()];
-      if (into.any) continue;
-      const PossibleValues given = walk(call->expression(), &values, [](const Variable&, bool) {});
-      if (given.any) {
-        into = PossibleValues::anything();
-        continue;
-      }
-      std::vector<Int> both = into.values;
-      both.insert(both.end(), given.values.begin(), given.values.end());
-      into = PossibleValues::of(std::move(both));
-    }
     bool changed = false;
-    for (std::size_t v = 0; v < count; ++v) {
-      if (next[v].any == values[v].any && next[v].values.size() == values[v].values.size())
-        continue;
-      changed = true;
-      if (round >= widening) next[v] = PossibleValues::anything();
+    std::vector<PossibleValues> next = values;
+    for (std::uint32_t v = 0; v < count; ++v) {
+      if (values[v].any) continue;
+      PossibleValues into = PossibleValues::of({});
+      for (const CallStatement* call : callsOf[v]) {
+        const PossibleValues given =
+            walk(call->expression(), &values, [](const Variable&, bool) {});
+        if (given.any) {
+          into = PossibleValues::anything();
+          break;
+        }
+        std::vector<Int> both = std::move(into.values);
+        both.insert(both.end(), given.values.begin(), given.values.end());
+        into = PossibleValues::of(std::move(both));
+        if (into.any) break;
+      }
+      if (into.any != values[v].any || into.values.size() != values[v].values.size()) {
+        changed = true;
+        if (round >= widening) into = PossibleValues::anything();
+      }
+      next[v] = std::move(into);
     }
     values.swap(next);
     if (!changed) return values;

@@ -41,6 +41,9 @@ struct PossibleValues {
 // CALL and ASK that assigns it (an ASK can give anything). Worked out to a fixed point, so a
 // variable assigned only constants, or only values of other such variables, is bounded.
 std::vector<PossibleValues> assignedValues(const Program& program);
+// The same for the variables marked in `wanted` (by index) and those their assignments read;
+// every other variable can hold anything. Costs nothing when none is wanted.
+std::vector<PossibleValues> assignedValues(const Program& program, std::vector<bool> wanted);
 
 // What one label expression reads and can be.
 struct LabelAnalysis {
