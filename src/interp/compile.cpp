@@ -27,7 +27,7 @@ namespace {
 
 // Opcodes by operation, modes and tail, from the declarations; a combination that is not
 // declared holds `none`.
-constexpr std::size_t operationCount = 7, modeCount = 3, tailCount = 6;
+constexpr std::size_t operationCount = 7, modeCount = 3, tailCount = 7;
 constexpr auto none = static_cast<Opcode>(UINT16_MAX);
 constexpr std::size_t shapeIndex(Operation operation, Mode left, Mode right, Tail tail) noexcept {
   return ((static_cast<std::size_t>(operation) * modeCount + static_cast<std::size_t>(left)) *
@@ -522,7 +522,15 @@ Image compile(const Program& program, bool observed) {
       case Statement::Kind::call: {
         const auto& call = static_cast<const CallStatement&>(statement);
         const std::uint32_t v = call.variable().index();
-        compiler.expression(call.expression(), {hasReaders(v) ? Tail::store : Tail::plain, v}, 0);
+        // The end tail (and the store tail) passes the end of the labelled statement that
+        // follows in a run without observer: one dispatch fewer for every labelled assignment.
+        const bool endFollows = !observed && statement.label() != nullptr;
+        compiler.expression(call.expression(),
+                            {hasReaders(v) ? Tail::store
+                             : endFollows  ? Tail::end
+                                           : Tail::plain,
+                             v},
+                            0);
         break;
       }
       case Statement::Kind::ask:

@@ -46,7 +46,7 @@ enum class Operation : std::uint8_t { add, subtract, multiply, floorDivide, modu
 enum class Mode : std::uint8_t { R, C, N };
 
 // What happens to an operation's result (see instructions.def).
-enum class Tail : std::uint8_t { plain, sign, store, signStore, check, signSelect };
+enum class Tail : std::uint8_t { plain, end, sign, store, signStore, check, signSelect };
 
 constexpr Operation operationOf(BinaryOperation operation) noexcept {
   return static_cast<Operation>(operation);

@@ -302,6 +302,9 @@ struct Handler {
     if constexpr (tail == Tail::plain || tail == Tail::sign) {
       hot.regs[in.target].setWord(word);
       return Next::step;
+    } else if constexpr (tail == Tail::end) {
+      hot.regs[in.target].setWord(word);
+      return Next::goOn;
     } else if constexpr (tail == Tail::store || tail == Tail::signStore) {
       Register& reg = hot.regs[in.target];
       const bool keeps = Machine::keepsLabels(hot.readOnlyForSign, reg, in.target, word);
@@ -326,9 +329,9 @@ struct Handler {
   [[gnu::noinline]] static Next wider(Run& run, const Hot& hot, const Instruction& in,
                                       std::uint32_t checking, std::uint32_t& missing) {
     if (!Machine::widerPath<op, L, R>(run, in, missing)) return Next::missing;
-    if constexpr (tail == Tail::plain) {
+    if constexpr (tail == Tail::plain || tail == Tail::end) {
       Machine::storeResult(run, in.target);
-      return Next::step;
+      return tail == Tail::end ? Next::goOn : Next::step;
     } else if constexpr (tail == Tail::sign) {
       Machine::setSign(run);
       Machine::storeResult(run, in.target);

@@ -91,6 +91,9 @@ struct Corpus {
       case Tail::plain:
         b.call({}, result, "w");
         break;
+      case Tail::end:
+        b.call(50, result, "w");
+        break;
       case Tail::sign:
         b.tell({}, {&result});
         break;
