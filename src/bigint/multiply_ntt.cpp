@@ -34,6 +34,7 @@
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
 #include "bigint/multiply.h"
+#include "bigint/multiply_vector.h"
 #include "bigint/scratch.h"
 
 #if TARN_LOWLEVEL_U128
@@ -485,6 +486,7 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
 }  // namespace
 
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
+  if (vectorTransformMultiply(r, a, la, b, lb)) return;
   const std::size_t words = (la + 1) / 2 + (lb + 1) / 2;
   transformProduct(r, a, la, b, lb, false, lengthFor(words - 1), false);
 }
@@ -501,6 +503,7 @@ void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_
 }
 
 void transformSquare(Digit* r, const Digit* a, std::size_t n) {
+  if (vectorTransformSquare(r, a, n)) return;
   const std::size_t words = 2 * ((n + 1) / 2);
   transformProduct(r, a, n, a, n, true, lengthFor(words - 1), false);
 }

@@ -1,0 +1,480 @@
+// Products of very long operands by small-prime transforms on vector units.
+//
+// The operands are cut into 53-bit coefficients (exact in a double) and their cyclic convolution
+// of length n = 2^k or 3 2^k is computed modulo three primes p = c 2^40 + 1 between 2^49 and
+// 2^50, then put together by Chinese remaindering. A coefficient of the exact convolution is
+// below n 2^106, far below the product of the primes (above 2^147). The residues are doubles and
+// every product modulo p is one multiplication and three fused multiply-adds on whole vectors
+// (transform_kernels.h), which beats the 62-bit integer transform of multiply_ntt.cpp, whose
+// 64 x 64-bit products the vector units do not have, by several times per bit.
+//
+// The three primes are independent, and so are the two halves of each transform below its top
+// level: above a measured size those run on the thread pool. The order in which the work is
+// shared out changes nothing in the arithmetic, so the product is the same for any number of
+// threads.
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "bigint/check.h"
+#include "bigint/cpu_features.h"
+#include "bigint/lowlevel_internal.h"
+#include "bigint/multiply.h"
+#include "bigint/multiply_vector.h"
+#include "bigint/scratch_pool.h"
+#include "bigint/thread_pool.h"
+#include "bigint/thresholds.h"
+#include "bigint/transform_kernels.h"
+
+namespace tarn::multiply {
+
+#if TARN_LOWLEVEL_U128
+namespace {
+
+using lowlevel::U128;
+
+constexpr int coefficientBits = 53;
+constexpr std::uint64_t coefficientMask = (std::uint64_t{1} << coefficientBits) - 1;
+
+struct PrimeSpec {
+  std::uint64_t p;
+  std::uint64_t generator;
+};
+// Ordered smallest first, as the Chinese remaindering below needs. 3 divides every p - 1, so that
+// transforms of length 3 2^k exist besides 2^k.
+constexpr PrimeSpec primes[3] = {
+    {600333348765697u, 17}, {616826023182337u, 5}, {659706976665601u, 11}};
+static_assert(primes[0].p < primes[1].p && primes[1].p < primes[2].p);
+static_assert(primes[2].p < (std::uint64_t{1} << 50) && primes[0].p > (std::uint64_t{1} << 49));
+constexpr unsigned twoAdicity = 40;
+
+std::uint64_t mulMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) noexcept {
+  return static_cast<std::uint64_t>(static_cast<U128>(x) * y % p);
+}
+
+std::uint64_t powMod(std::uint64_t x, std::uint64_t e, std::uint64_t p) noexcept {
+  std::uint64_t result = 1;
+  for (; e != 0; e >>= 1, x = mulMod(x, x, p)) {
+    if (e & 1) result = mulMod(result, x, p);
+  }
+  return result;
+}
+
+std::uint64_t inverseMod(std::uint64_t x, std::uint64_t p) noexcept {
+  return powMod(x % p, p - 2, p);
+}
+
+// x c mod p in [0, p) for any x < 2^64, with cq = floor(c 2^64 / p) for the fixed factor c < p
+// (Shoup's multiplication).
+struct FixedFactor {
+  std::uint64_t c;
+  std::uint64_t cq;
+  std::uint64_t p;
+  FixedFactor(std::uint64_t factor, std::uint64_t prime) noexcept
+      : c(factor),
+        cq(static_cast<std::uint64_t>((static_cast<U128>(factor) << 64) / prime)),
+        p(prime) {}
+  std::uint64_t operator()(std::uint64_t x) const noexcept {
+    const auto q = static_cast<std::uint64_t>((static_cast<U128>(x) * cq) >> 64);
+    const std::uint64_t r = x * c - q * p;
+    return r >= p ? r - p : r;
+  }
+};
+
+double balanced(std::uint64_t x, std::uint64_t p) noexcept {
+  return x > p / 2 ? -static_cast<double>(p - x) : static_cast<double>(x);
+}
+
+// The twiddle factors of one prime up to a power-of-two length (see KernelPrime): the entries do
+// not depend on the length, so one table serves every shorter transform.
+struct Twiddles {
+  std::vector<double> w, wq, iw, iwq;
+  std::size_t length;
+
+  Twiddles(int prime, std::size_t n) : w(n), wq(n), iw(n), iwq(n), length(n) {
+    const std::uint64_t p = primes[prime].p;
+    const std::uint64_t root = powMod(primes[prime].generator, (p - 1) / n, p);
+    fill(w, wq, root, p);
+    fill(iw, iwq, inverseMod(root, p), p);
+  }
+
+  static void fill(std::vector<double>& w, std::vector<double>& wq, std::uint64_t root,
+                   std::uint64_t p) {
+    const std::size_t half = w.size() / 2;
+    const FixedFactor step(root, p);
+    std::uint64_t x = 1;
+    for (std::size_t j = 0; j < half; ++j, x = step(x)) {
+      w[half + j] = balanced(x, p);
+      wq[half + j] = w[half + j] / static_cast<double>(p);
+    }
+    for (std::size_t h = half / 2; h >= 1; h /= 2) {
+      for (std::size_t j = 0; j < h; ++j) {
+        w[h + j] = w[2 * h + 2 * j];
+        wq[h + j] = wq[2 * h + 2 * j];
+      }
+    }
+  }
+};
+
+// Tables up to this length are kept for later products (32 bytes an entry and prime); longer ones
+// are built for the one product.
+constexpr std::size_t keptTwiddles = std::size_t{1} << 20;
+
+std::shared_ptr<const Twiddles> twiddlesFor(int prime, std::size_t n) {
+  static std::mutex lock;
+  static std::shared_ptr<const Twiddles> kept[3];
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (kept[prime] && kept[prime]->length >= n) return kept[prime];
+  }
+  auto table = std::make_shared<const Twiddles>(prime, std::max<std::size_t>(n, 2));
+  if (n <= keptTwiddles) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!kept[prime] || kept[prime]->length < n) kept[prime] = table;
+  }
+  return table;
+}
+
+// The twists r^j and r^2j (r of order 3m, or its inverse) of the radix-3 level over thirds of m
+// values, with their quotients, by blocks of the kernels' width (see TransformKernels); the
+// forward ones first, then the inverse ones.
+struct Twists {
+  std::vector<double> t;
+  std::size_t m;
+  std::size_t width;
+  double omega, omegaInverse;
+
+  Twists(int prime, std::size_t thirds, std::size_t vectorWidth)
+      : t(8 * thirds), m(thirds), width(vectorWidth) {
+    const std::uint64_t p = primes[prime].p;
+    const std::uint64_t root = powMod(primes[prime].generator, (p - 1) / (3 * m), p);
+    const std::uint64_t rootInverse = inverseMod(root, p);
+    fill(t.data(), root, p);
+    fill(t.data() + 4 * m, rootInverse, p);
+    omega = balanced(powMod(root, m, p), p);
+    omegaInverse = balanced(powMod(rootInverse, m, p), p);
+  }
+
+  void fill(double* out, std::uint64_t root, std::uint64_t p) {
+    const FixedFactor step(root, p), step2(mulMod(root, root, p), p);
+    const double pd = static_cast<double>(p);
+    std::uint64_t x = 1, x2 = 1;
+    for (std::size_t j = 0; j < m; ++j, x = step(x), x2 = step2(x2)) {
+      double* block = out + 4 * (j - j % width);
+      const std::size_t lane = j % width;
+      block[lane] = balanced(x, p);
+      block[width + lane] = block[lane] / pd;
+      block[2 * width + lane] = balanced(x2, p);
+      block[3 * width + lane] = block[2 * width + lane] / pd;
+    }
+  }
+};
+
+// The last table of each prime is kept when it is at most this long.
+constexpr std::size_t keptTwists = std::size_t{1} << 20;
+
+std::shared_ptr<const Twists> twistsFor(int prime, std::size_t m, std::size_t width) {
+  static std::mutex lock;
+  static std::shared_ptr<const Twists> kept[3];
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto& last = kept[prime];
+    if (last && last->m == m && last->width == width) return last;
+  }
+  auto table = std::make_shared<const Twists>(prime, m, width);
+  if (m <= keptTwists) {
+    std::lock_guard<std::mutex> guard(lock);
+    kept[prime] = table;
+  }
+  return table;
+}
+
+// The shape of a transform: n = 2^k values, or 3 2^k, whichever is the shortest that holds the
+// product's coefficients, and never shorter than the kernels' blocks.
+struct Length {
+  std::size_t n;
+  bool thirds;
+  std::size_t power() const noexcept { return thirds ? n / 3 : n; }
+};
+
+Length lengthFor(std::size_t coefficients, std::size_t width) {
+  const std::size_t least = width * width;
+  const std::size_t power = std::max(std::bit_ceil(coefficients), least);
+  if (power / 4 >= least && power / 4 * 3 >= coefficients) return {power / 4 * 3, true};
+  return {power, false};
+}
+
+// Products whose transforms are at least this long share out their work to the threads.
+constexpr std::size_t parallelLength = std::size_t{1} << 15;
+// Transforms of at most this many values (32 KiB) run level by level inside the first-level
+// cache; longer ones recurse on halves.
+constexpr std::size_t blockLength = 4096;
+
+class Transform {
+ public:
+  Transform(const TransformKernels& k, int prime, Length length)
+      : k_(k),
+        length_(length),
+        twiddles_(twiddlesFor(prime, length.power())),
+        parallel_(length.n >= parallelLength && threadCount() > 1) {
+    const std::uint64_t p = primes[prime].p;
+    q_ = KernelPrime{static_cast<double>(p), 1.0 / static_cast<double>(p), twiddles_->w.data(),
+                     twiddles_->wq.data(),   twiddles_->iw.data(),         twiddles_->iwq.data()};
+    if (length.thirds) twists_ = twistsFor(prime, length.power(), k.width);
+    // 1 / n, which undoes the factor n of the inverse transform.
+    scale_ = balanced(inverseMod(length.n, p), p);
+  }
+
+  const KernelPrime& prime() const noexcept { return q_; }
+
+  void forward(double* a) const {
+    if (length_.thirds) {
+      const std::size_t m = length_.power();
+      k_.forwardThirds(a, m, twists_->t.data(), twists_->omega, twists_->omega / q_.p, q_);
+      forEach(3, [&](std::size_t i) { forwardPower(a + i * m, m); });
+    } else {
+      forwardPower(a, length_.n);
+    }
+  }
+
+  void inverse(double* a) const {
+    if (length_.thirds) {
+      const std::size_t m = length_.power();
+      forEach(3, [&](std::size_t i) { inversePower(a + i * m, m); });
+      k_.inverseThirds(a, m, twists_->t.data() + 4 * m, twists_->omegaInverse,
+                       twists_->omegaInverse / q_.p, q_);
+    } else {
+      inversePower(a, length_.n);
+    }
+  }
+
+  // a = a b / n, pointwise (b may be a).
+  void pointwise(double* a, const double* b) const {
+    k_.pointwise(a, b, length_.n, scale_, scale_ / q_.p, q_);
+  }
+
+  void forEach(std::size_t count, const std::function<void(std::size_t)>& task) const {
+    if (parallel_) {
+      parallel::forEach(count, task);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) task(i);
+    }
+  }
+
+ private:
+  void forwardPower(double* a, std::size_t n) const {
+    if (n <= blockLength) {
+      k_.forwardBlock(a, n, q_);
+      return;
+    }
+    k_.forwardLevel(a, n / 2, q_);
+    forEach(2, [&](std::size_t i) { forwardPower(a + i * (n / 2), n / 2); });
+  }
+
+  void inversePower(double* a, std::size_t n) const {
+    if (n <= blockLength) {
+      k_.inverseBlock(a, n, q_);
+      return;
+    }
+    forEach(2, [&](std::size_t i) { inversePower(a + i * (n / 2), n / 2); });
+    k_.inverseLevel(a, n / 2, q_);
+  }
+
+  const TransformKernels& k_;
+  Length length_;
+  std::shared_ptr<const Twiddles> twiddles_;
+  bool parallel_;
+  KernelPrime q_;
+  std::shared_ptr<const Twists> twists_;
+  double scale_;
+};
+
+// The 53-bit coefficients of a (la digits) as doubles into t[0 .. n), zero above.
+void unpack(double* t, std::size_t n, const Digit* a, std::size_t la) noexcept {
+  const std::size_t count = (la * digitBits + coefficientBits - 1) / coefficientBits;
+  std::size_t i = 0;
+  // While three digits from the coefficient's first one exist, read them at once.
+  for (; i < count; ++i) {
+    const std::size_t bit = i * coefficientBits;
+    const std::size_t d = bit / digitBits;
+    if (d + 2 >= la) break;
+    const U128 window = static_cast<U128>(a[d]) | static_cast<U128>(a[d + 1]) << 32 |
+                        static_cast<U128>(a[d + 2]) << 64;
+    t[i] = static_cast<double>(static_cast<std::uint64_t>(window >> (bit % digitBits)) &
+                               coefficientMask);
+  }
+  for (; i < count; ++i) {
+    const std::size_t bit = i * coefficientBits;
+    U128 window = 0;
+    for (std::size_t k = 0; k < 3 && bit / digitBits + k < la; ++k)
+      window |= static_cast<U128>(a[bit / digitBits + k]) << (32 * k);
+    t[i] = static_cast<double>(static_cast<std::uint64_t>(window >> (bit % digitBits)) &
+                               coefficientMask);
+  }
+  std::fill(t + count, t + n, 0.0);
+}
+
+// Garner's form of the value with residues r0, r1, r2: x = v0 + p0 (v1 + p1 v2), v1 < p1,
+// v2 < p2, as three 64-bit words.
+struct Garner {
+  FixedFactor inv01{inverseMod(primes[0].p, primes[1].p), primes[1].p};
+  FixedFactor p0mod2{primes[0].p, primes[2].p};
+  FixedFactor inv012{inverseMod(mulMod(primes[0].p, primes[1].p, primes[2].p), primes[2].p),
+                     primes[2].p};
+  U128 p01 = static_cast<U128>(primes[0].p) * primes[1].p;
+
+  static std::uint64_t subMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) noexcept {
+    return x >= y ? x - y : x + p - y;
+  }
+
+  void operator()(std::uint64_t r0, std::uint64_t r1, std::uint64_t r2,
+                  std::uint64_t* x) const noexcept {
+    const std::uint64_t p1 = primes[1].p, p2 = primes[2].p;
+    const std::uint64_t v1 = inv01(subMod(r1, r0, p1));
+    const std::uint64_t v2 = inv012(subMod(subMod(r2, r0, p2), p0mod2(v1), p2));
+    const U128 t = static_cast<U128>(primes[0].p) * v1 + r0;
+    const U128 u = static_cast<U128>(static_cast<std::uint64_t>(p01)) * v2;
+    const U128 w = static_cast<U128>(static_cast<std::uint64_t>(p01 >> 64)) * v2;
+    const U128 s0 =
+        static_cast<U128>(static_cast<std::uint64_t>(t)) + static_cast<std::uint64_t>(u);
+    const U128 s1 = (t >> 64) + (u >> 64) + static_cast<std::uint64_t>(w) + (s0 >> 64);
+    x[0] = static_cast<std::uint64_t>(s0);
+    x[1] = static_cast<std::uint64_t>(s1);
+    x[2] = static_cast<std::uint64_t>(w >> 64) + static_cast<std::uint64_t>(s1 >> 64);
+  }
+};
+
+// r (digits digits) = the sum of x_i 2^(53 i) for the coefficients x_i (three words each).
+void recombine(Digit* r, std::size_t digits, const std::uint64_t* x, std::size_t count) {
+  // The running sum above the bits already written: below 2^151, three words.
+  std::uint64_t c0 = 0, c1 = 0, c2 = 0;
+  U128 pending = 0;  // bits of r not yet stored (below 2^(31 + 53))
+  int pendingBits = 0;
+  std::size_t written = 0;  // digits stored
+  const auto emit = [&](std::uint64_t bits) {
+    pending |= static_cast<U128>(bits) << pendingBits;
+    pendingBits += coefficientBits;
+    while (pendingBits >= digitBits) {
+      if (written < digits) r[written++] = static_cast<Digit>(pending);
+      pending >>= digitBits;
+      pendingBits -= digitBits;
+    }
+  };
+  for (std::size_t i = 0; i < count || (c0 | c1 | c2) != 0; ++i) {
+    if (i < count) {
+      const U128 s0 = static_cast<U128>(c0) + x[3 * i];
+      const U128 s1 = static_cast<U128>(c1) + x[3 * i + 1] + static_cast<std::uint64_t>(s0 >> 64);
+      c0 = static_cast<std::uint64_t>(s0);
+      c1 = static_cast<std::uint64_t>(s1);
+      c2 += x[3 * i + 2] + static_cast<std::uint64_t>(s1 >> 64);
+    }
+    emit(c0 & coefficientMask);
+    c0 = (c0 >> coefficientBits) | (c1 << (64 - coefficientBits));
+    c1 = (c1 >> coefficientBits) | (c2 << (64 - coefficientBits));
+    c2 >>= coefficientBits;
+  }
+  if (pendingBits > 0 && written < digits) r[written++] = static_cast<Digit>(pending);
+  TARN_CHECK("multiply", pending >> pendingBits == 0 || written == digits);
+  std::fill(r + written, r + digits, Digit{0});
+}
+
+std::size_t coefficientCount(std::size_t digits) noexcept {
+  return (digits * digitBits + coefficientBits - 1) / coefficientBits;
+}
+
+void vectorProduct(const TransformKernels& k, Digit* r, const Digit* a, std::size_t la,
+                   const Digit* b, std::size_t lb, bool square) {
+  const std::size_t na = coefficientCount(la), nb = coefficientCount(lb);
+  const std::size_t coefficients = na + nb - 1;
+  const Length length = lengthFor(coefficients, k.width);
+  const std::size_t n = length.n;
+  TARN_CHECK("multiply", length.power() <= (std::size_t{1} << twoAdicity));
+  // Per prime one residue array and, for two operands, one for the second transform; then the
+  // coefficients, three words each.
+  const std::size_t arrays = square ? 3 : 6;
+  PooledBlock area(arrays * n * sizeof(double) + 3 * coefficients * sizeof(std::uint64_t));
+  double* const res = area.as<double>();
+  double* const work = res + 3 * n;
+  std::uint64_t* const words = reinterpret_cast<std::uint64_t*>(res + arrays * n);
+
+  unpack(res, n, a, la);
+  std::copy(res, res + n, res + n);
+  std::copy(res, res + n, res + 2 * n);
+  if (!square) {
+    unpack(work, n, b, lb);
+    std::copy(work, work + n, work + n);
+    std::copy(work, work + n, work + 2 * n);
+  }
+  const bool parallel = n >= parallelLength && threadCount() > 1;
+  const auto forEach = [parallel](std::size_t count, const std::function<void(std::size_t)>& task) {
+    if (parallel) {
+      parallel::forEach(count, task);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) task(i);
+    }
+  };
+  forEach(3, [&](std::size_t prime) {
+    double* const x = res + prime * n;
+    double* const y = work + prime * n;
+    const Transform transform(k, static_cast<int>(prime), length);
+    transform.forEach(square ? 1 : 2, [&](std::size_t operand) {
+      double* const t = operand == 0 ? x : y;
+      k.reduce(t, n, transform.prime());
+      transform.forward(t);
+    });
+    transform.pointwise(x, square ? x : y);
+    transform.inverse(x);
+    k.normalize(x, n, transform.prime());
+  });
+
+  const Garner garner;
+  constexpr std::size_t chunk = 1 << 14;
+  forEach((coefficients + chunk - 1) / chunk, [&](std::size_t c) {
+    const std::size_t end = std::min(coefficients, (c + 1) * chunk);
+    for (std::size_t i = c * chunk; i < end; ++i) {
+      garner(static_cast<std::uint64_t>(res[i]), static_cast<std::uint64_t>(res[n + i]),
+             static_cast<std::uint64_t>(res[2 * n + i]), words + 3 * i);
+    }
+  });
+  recombine(r, la + lb, words, coefficients);
+}
+
+const TransformKernels* chosenKernels() noexcept {
+  if (cpuHas(CpuFeature::avx512f)) return avx512Kernels();
+  if (cpuHas(CpuFeature::avx2) && cpuHas(CpuFeature::fma)) return avx2Kernels();
+  return nullptr;
+}
+
+}  // namespace
+
+bool vectorTransformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
+                             std::size_t lb) {
+  const TransformKernels* k = chosenKernels();
+  if (k == nullptr) return false;
+  vectorProduct(*k, r, a, la, b, lb, false);
+  return true;
+}
+
+bool vectorTransformSquare(Digit* r, const Digit* a, std::size_t n) {
+  const TransformKernels* k = chosenKernels();
+  if (k == nullptr) return false;
+  vectorProduct(*k, r, a, n, a, n, true);
+  return true;
+}
+
+#else
+bool vectorTransformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::size_t) {
+  return false;
+}
+bool vectorTransformSquare(Digit*, const Digit*, std::size_t) {
+  return false;
+}
+#endif
+
+}  // namespace tarn::multiply

@@ -1,0 +1,64 @@
+#pragma once
+
+// The vector kernels of the small-prime transform (multiply_vector.cpp), one set per instruction
+// set, each built in its own file for its own target (transform_avx2.cpp, transform_avx512.cpp)
+// and picked at run time. This header is all they share with the rest of the library: plain
+// types and function pointers, so that no inline function compiled for a wide target can be
+// linked in where the processor lacks it.
+//
+// Residues are doubles holding integers in the balanced range [-p/2, p/2] (a little more after a
+// product: every kernel accepts |x| < p on input). A product x y mod p is formed exactly with
+// one fused multiply-add: h = x y rounded, l = x y - h, q = round(x y / p), and x y - q p =
+// (h - q p) + l, each step exact because p < 2^50.
+
+#include <cstddef>
+
+namespace tarn::multiply {
+
+// One prime with its twiddle factors. w[h + j] = root_{2h}^j (balanced) and wq[h + j] = w / p,
+// for every half-length h of the transforms up to the table's length, j < h; iw and iwq the same
+// for the inverse roots.
+struct KernelPrime {
+  double p;
+  double pinv;
+  const double* w;
+  const double* wq;
+  const double* iw;
+  const double* iwq;
+};
+
+struct TransformKernels {
+  // Vector width in doubles; a transform is at least width^2 long.
+  std::size_t width;
+  // The top level of the forward transform of 2h values (decimation in frequency), h >= width:
+  // the calls for the two halves that follow may run at once.
+  void (*forwardLevel)(double* a, std::size_t h, const KernelPrime& q);
+  // The whole forward transform of n values, level by level; the output is in an order of the
+  // kernel's own, which inverseBlock takes back.
+  void (*forwardBlock)(double* a, std::size_t n, const KernelPrime& q);
+  // The inverse transform (decimation in time) times n: inverseBlock over the halves, then
+  // inverseLevel over the whole.
+  void (*inverseBlock)(double* a, std::size_t n, const KernelPrime& q);
+  void (*inverseLevel)(double* a, std::size_t h, const KernelPrime& q);
+  // The radix-3 level over the thirds of a transform of length 3m, before (forward) or after
+  // (inverse) the power-of-two transforms of the thirds. t holds 4m values: the twists r^j, their
+  // quotients r^j / p, r^2j and r^2j / p, interleaved by blocks of `width`; r is the root of order
+  // 3m (its inverse for the inverse level), omega the cube root r^m with omegaq = omega / p.
+  void (*forwardThirds)(double* a, std::size_t m, const double* t, double omega, double omegaq,
+                        const KernelPrime& q);
+  void (*inverseThirds)(double* a, std::size_t m, const double* t, double omega, double omegaq,
+                        const KernelPrime& q);
+  // a[i] = a[i] b[i] s mod p (b may be a), with sq = s / p.
+  void (*pointwise)(double* a, const double* b, std::size_t n, double s, double sq,
+                    const KernelPrime& q);
+  // Integers below 2^53 to the balanced range, in place.
+  void (*reduce)(double* a, std::size_t n, const KernelPrime& q);
+  // Values with |x| < p to [0, p), in place.
+  void (*normalize)(double* a, std::size_t n, const KernelPrime& q);
+};
+
+// Null where the build has no such kernels (not x86-64, or the portable build).
+const TransformKernels* avx2Kernels() noexcept;
+const TransformKernels* avx512Kernels() noexcept;
+
+}  // namespace tarn::multiply
