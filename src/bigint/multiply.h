@@ -15,11 +15,6 @@
 
 namespace tarn::multiply {
 
-// The switch sizes live in thresholds.h; these names keep the schoolbook and Karatsuba ones at
-// hand for the tests.
-inline constexpr std::size_t karatsubaThreshold = thresholds::karatsuba;
-inline constexpr std::size_t karatsubaSquareThreshold = thresholds::karatsubaSquare;
-
 // r (rLength digits, rLength >= aLength + bLength) = a * b; digits above the product are zero.
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,
                     const Digit* b, std::size_t bLength);

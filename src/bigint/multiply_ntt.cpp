@@ -492,11 +492,13 @@ void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
 }
 
 std::size_t transformModulusDigits(std::size_t digits) {
+  if (const std::size_t k = vectorTransformModulusDigits(digits)) return k;
   return 2 * lengthFor((digits + 1) / 2).n;
 }
 
 void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
                              const Digit* b, std::size_t lb) {
+  if (vectorTransformMultiplyModulo(r, k, a, la, b, lb)) return;
   const Length length = lengthFor(k / 2);
   TARN_CHECK("multiply", 2 * length.n == k && la <= k && lb <= k);
   transformProduct(r, a, la, b, lb, a == b && la == lb, length, true);

@@ -27,6 +27,7 @@
 #include "bigint/lowlevel_internal.h"
 #include "bigint/multiply.h"
 #include "bigint/multiply_vector.h"
+#include "bigint/scratch.h"
 #include "bigint/scratch_pool.h"
 #include "bigint/thread_pool.h"
 #include "bigint/thresholds.h"
@@ -203,11 +204,18 @@ struct Length {
   std::size_t power() const noexcept { return thirds ? n / 3 : n; }
 };
 
-Length lengthFor(std::size_t coefficients, std::size_t width) {
-  const std::size_t least = width * width;
+// The least length is a block of the widest kernels, so that every kernel set takes the same
+// lengths (the wrapped products' modulus depends on it).
+Length lengthFor(std::size_t coefficients) {
+  constexpr std::size_t least = 64;
   const std::size_t power = std::max(std::bit_ceil(coefficients), least);
   if (power / 4 >= least && power / 4 * 3 >= coefficients) return {power / 4 * 3, true};
   return {power, false};
+}
+
+// The digits of the modulus B^k - 1 = 2^(53 n) - 1 of a wrapped product of length n.
+constexpr std::size_t wrapLength(std::size_t n) noexcept {
+  return n * coefficientBits / digitBits;
 }
 
 // Products whose transforms are at least this long share out their work to the threads.
@@ -388,12 +396,15 @@ std::size_t coefficientCount(std::size_t digits) noexcept {
   return (digits * digitBits + coefficientBits - 1) / coefficientBits;
 }
 
+// The product of a and b into r: all la + lb digits of it, or with a wrapped length its residue
+// modulo 2^(53 n) - 1 = B^k - 1 (k = 53 n / 32 digits), which the cyclic convolution of length n
+// gives directly when the operands have no more than k digits each.
 void vectorProduct(const TransformKernels& k, Digit* r, const Digit* a, std::size_t la,
-                   const Digit* b, std::size_t lb, bool square) {
+                   const Digit* b, std::size_t lb, bool square, const Length* wrapped) {
   const std::size_t na = coefficientCount(la), nb = coefficientCount(lb);
-  const std::size_t coefficients = na + nb - 1;
-  const Length length = lengthFor(coefficients, k.width);
+  const Length length = wrapped ? *wrapped : lengthFor(na + nb - 1);
   const std::size_t n = length.n;
+  const std::size_t coefficients = wrapped ? n : na + nb - 1;
   TARN_CHECK("multiply", length.power() <= (std::size_t{1} << twoAdicity));
   // Per prime one residue array and, for two operands, one for the second transform; then the
   // coefficients, three words each.
@@ -442,7 +453,19 @@ void vectorProduct(const TransformKernels& k, Digit* r, const Digit* a, std::siz
              static_cast<std::uint64_t>(res[2 * n + i]), words + 3 * i);
     }
   });
-  recombine(r, la + lb, words, coefficients);
+  if (!wrapped) {
+    recombine(r, la + lb, words, coefficients);
+    return;
+  }
+  // The sum of the coefficients runs past 2^(53 n) by some 100 bits; those come back in at the
+  // bottom, as 2^(53 n) = 1 (twice at most).
+  const std::size_t digits = wrapLength(n);
+  constexpr std::size_t above = 6;
+  Scratch<Digit> sum(digits + above);
+  recombine(sum.data(), digits + above, words, coefficients);
+  lowlevel::copyDigits(r, sum.data(), digits);
+  Digit carry = lowlevel::addDigitsUnequal(r, r, digits, sum.data() + digits, above);
+  while (carry != 0) carry = lowlevel::addWord(r, r, carry, digits);
 }
 
 const TransformKernels* chosenKernels() noexcept {
@@ -453,22 +476,44 @@ const TransformKernels* chosenKernels() noexcept {
 
 }  // namespace
 
+bool vectorTransformAvailable() noexcept {
+  return chosenKernels() != nullptr;
+}
+
 bool vectorTransformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
                              std::size_t lb) {
   const TransformKernels* k = chosenKernels();
   if (k == nullptr) return false;
-  vectorProduct(*k, r, a, la, b, lb, false);
+  vectorProduct(*k, r, a, la, b, lb, false, nullptr);
   return true;
 }
 
 bool vectorTransformSquare(Digit* r, const Digit* a, std::size_t n) {
   const TransformKernels* k = chosenKernels();
   if (k == nullptr) return false;
-  vectorProduct(*k, r, a, n, a, n, true);
+  vectorProduct(*k, r, a, n, a, n, true, nullptr);
+  return true;
+}
+
+std::size_t vectorTransformModulusDigits(std::size_t digits) noexcept {
+  if (chosenKernels() == nullptr) return 0;
+  return wrapLength(lengthFor((digits * digitBits + coefficientBits - 1) / coefficientBits).n);
+}
+
+bool vectorTransformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
+                                   const Digit* b, std::size_t lb) {
+  const TransformKernels* kernels = chosenKernels();
+  if (kernels == nullptr || k % coefficientBits != 0) return false;
+  const Length length = lengthFor(k * digitBits / coefficientBits);
+  TARN_CHECK("multiply", wrapLength(length.n) == k && la <= k && lb <= k);
+  vectorProduct(*kernels, r, a, la, b, lb, a == b && la == lb, &length);
   return true;
 }
 
 #else
+bool vectorTransformAvailable() noexcept {
+  return false;
+}
 bool vectorTransformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::size_t) {
   return false;
 }

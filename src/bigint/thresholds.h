@@ -36,6 +36,15 @@ inline constexpr std::size_t transformUnbalanced = 5000;
 inline constexpr std::size_t transformShorter = 1500;
 // Squares of at least this many digits go through the transform.
 inline constexpr std::size_t transformSquare = 6250;
+// The same four for the transform on vector units (multiply_vector.cpp), where the processor has
+// them: it overtakes Toom-Cook at a tenth of the integer transform's sizes. Measured by timing
+// the transform against Toom-Cook called directly at 600 to 7000 digits an operand: products
+// 0.82 times Toom-Cook's time at 800 + 800 digits and 0.62 at 2000 + 2000, squares 0.97 at 1000
+// digits; 3000 x 800 and 4000 x 1000 took 0.55 and 0.44 times the dispatcher's other choice.
+inline constexpr std::size_t vectorTransform = 1400;
+inline constexpr std::size_t vectorTransformUnbalanced = 2500;
+inline constexpr std::size_t vectorTransformShorter = 600;
+inline constexpr std::size_t vectorTransformSquare = 1000;
 // Divisions by the reciprocal take the products whose lengths sum to at least this modulo
 // B^k - 1, through a transform of half the length; below it they form the whole product.
 inline constexpr std::size_t transformWrapped = 5000;

@@ -70,7 +70,9 @@ const Path paths[] = {
     {"avx512", ~CpuFeatureSet{0}, CpuFeature::avx512f},
 };
 
-void PrintTo(const Path& path, std::ostream* out) { *out << path.name; }
+void PrintTo(const Path& path, std::ostream* out) {
+  *out << path.name;
+}
 
 class TransformPaths : public ::testing::TestWithParam<Path> {
  protected:
@@ -134,6 +136,38 @@ TEST_P(TransformPaths, UnbalancedShapes) {
       {5000, 1}, {5000, 3}, {20000, 1500}, {1500, 20000}, {40001, 333}};
   for (const auto& [la, lb] : shapes) {
     expectProduct(operand(la, Fill::random, gen), operand(lb, Fill::allOnes, gen));
+  }
+}
+
+// The product modulo B^k - 1 for the k the path offers, operands up to k digits long. The result
+// may stand for zero as either 0 or B^k - 1; both are taken modulo B^k - 1 before comparing.
+TEST_P(TransformPaths, WrappedProducts) {
+  if (!transformAvailable) GTEST_SKIP() << "no transform in this build";
+  std::mt19937 gen(5);
+  for (std::size_t digits : {700, 5000, 12289}) {
+    const std::size_t k = transformModulusDigits(digits);
+    ASSERT_GE(k, digits);
+    const std::pair<std::size_t, std::size_t> shapes[] = {{k, k}, {k, 3}, {digits, digits - 1}};
+    for (const auto& [la, lb] : shapes) {
+      for (Fill fill : {Fill::random, Fill::allOnes}) {
+        const Digits a = operand(la, fill, gen);
+        const Digits b = operand(lb, Fill::random, gen);
+        Digits r(k, 0xA5A5A5A5u);
+        transformMultiplyModulo(r.data(), k, a.data(), la, b.data(), lb);
+        mpz_t x, y, m, got;
+        mpz_inits(x, y, m, got, nullptr);
+        mpz_import(x, la, -1, sizeof(Digit), 0, 0, a.data());
+        mpz_import(y, lb, -1, sizeof(Digit), 0, 0, b.data());
+        mpz_import(got, k, -1, sizeof(Digit), 0, 0, r.data());
+        mpz_setbit(m, 32 * k);
+        mpz_sub_ui(m, m, 1);
+        mpz_mul(x, x, y);
+        mpz_mod(x, x, m);
+        mpz_mod(got, got, m);
+        EXPECT_EQ(mpz_cmp(x, got), 0) << la << " x " << lb << " modulo B^" << k << " - 1";
+        mpz_clears(x, y, m, got, nullptr);
+      }
+    }
   }
 }
 
