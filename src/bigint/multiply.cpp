@@ -288,7 +288,7 @@ bool useTransformSquare(std::size_t n) noexcept {
 
 }  // namespace
 
-#if !TARN_LOWLEVEL_U128
+#if !defined(__SIZEOF_INT128__)
 void transformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::size_t) {
   TARN_CHECK("multiply", false);
 }

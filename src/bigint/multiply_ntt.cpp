@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -37,12 +38,24 @@
 #include "bigint/multiply_vector.h"
 #include "bigint/scratch.h"
 
-#if TARN_LOWLEVEL_U128
+// Only 128-bit intermediates are needed, not the digit loops' machine fast paths: the
+// WebAssembly build (portable digit loops) has the transform too.
+#if defined(__SIZEOF_INT128__)
 namespace tarn::multiply {
 
 namespace {
 
-using lowlevel::U128;
+__extension__ typedef unsigned __int128 U128;
+
+std::uint64_t load64(const Digit* p) noexcept {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+void store64(Digit* p, std::uint64_t x) noexcept {
+  std::memcpy(p, &x, sizeof x);
+}
 
 // One prime of the transform with its constants.
 struct Prime {
@@ -335,8 +348,7 @@ Length lengthFor(std::size_t coefficients) {
 void load(std::uint64_t* t, std::size_t n, const Digit* a, std::size_t la,
           const Prime& q) noexcept {
   const std::size_t full = la / 2;
-  for (std::size_t k = 0; k < full; ++k)
-    t[k] = shoupMul(lowlevel::load64(a + 2 * k), 1, q.shoupOne, q.p);
+  for (std::size_t k = 0; k < full; ++k) t[k] = shoupMul(load64(a + 2 * k), 1, q.shoupOne, q.p);
   std::size_t k = full;
   if (la % 2 != 0) {
     t[k] = a[la - 1];
@@ -475,7 +487,7 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
   TARN_CHECK("multiply", carry == 0);
   for (std::size_t i = 0; 2 * i < digits; ++i) {
     if (2 * i + 1 < digits) {
-      lowlevel::store64(r + 2 * i, out[i]);
+      store64(r + 2 * i, out[i]);
     } else {
       r[2 * i] = static_cast<Digit>(out[i]);
       TARN_CHECK("multiply", (out[i] >> 32) == 0);

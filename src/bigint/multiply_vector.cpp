@@ -520,6 +520,13 @@ bool vectorTransformMultiply(Digit*, const Digit*, std::size_t, const Digit*, st
 bool vectorTransformSquare(Digit*, const Digit*, std::size_t) {
   return false;
 }
+std::size_t vectorTransformModulusDigits(std::size_t) noexcept {
+  return 0;
+}
+bool vectorTransformMultiplyModulo(Digit*, std::size_t, const Digit*, std::size_t, const Digit*,
+                                   std::size_t) {
+  return false;
+}
 #endif
 
 }  // namespace tarn::multiply

@@ -19,10 +19,12 @@ std::size_t defaultThreadCount() noexcept {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   return 1;  // a build without threads
 #endif
-  if (const char* text = std::getenv("TARN_THREADS")) {
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1) return std::min<std::size_t>(n, maxThreads);
+  // Digits only (strtoull would take "-2" as a huge count), capped as they are read.
+  if (const char* text = std::getenv("TARN_THREADS"); text != nullptr && *text != '\0') {
+    std::size_t n = 0;
+    const char* c = text;
+    for (; *c >= '0' && *c <= '9'; ++c) n = std::min<std::size_t>(10 * n + (*c - '0'), maxThreads);
+    if (*c == '\0' && n >= 1) return n;
   }
   const unsigned hardware = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(hardware, 1, maxThreads);
@@ -70,10 +72,16 @@ class Pool {
     return *pool;
   }
 
-  void ensureWorkers(std::size_t count) {
+  // Starts workers up to `count`. A thread the system refuses (out of memory for its stack,
+  // over a process limit) is not an error: the caller runs whatever no worker takes.
+  void ensureWorkers(std::size_t count) noexcept {
     std::lock_guard<std::mutex> guard(lock_);
     while (started_ < count) {
-      std::thread([this] { work(); }).detach();
+      try {
+        std::thread([this] { work(); }).detach();
+      } catch (...) {
+        return;
+      }
       ++started_;
     }
   }

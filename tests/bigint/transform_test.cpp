@@ -9,15 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bigint/cpu_features.h"
 #include "bigint/multiply.h"
 #include "bigint/thread_pool.h"
+#include "int_oracle.h"
 
 namespace tarn::multiply {
 namespace {
@@ -191,6 +194,57 @@ TEST(TransformThreads, SameProductForAnyThreadCount) {
     Digits s(2 * a.size());
     transformSquare(s.data(), a.data(), a.size());
     EXPECT_EQ(s, wantSquare) << threads << " threads";
+  }
+  setThreadCount(0);
+}
+
+// Several threads reading one huge value at once, as the interface allows, each multiplying and
+// dividing by it (through the pool as well) and copying it: every result as on one thread.
+TEST(TransformThreads, SharedValuesReadFromManyThreads) {
+  if (!transformAvailable) GTEST_SKIP() << "no transform in this build";
+  std::mt19937 gen(6);
+  const Digits d = operand(40000, Fill::random, gen);
+  testing::Mpz m;
+  mpz_import(m.get(), d.size(), -1, sizeof(Digit), 0, 0, d.data());
+  const Int x = testing::fromMpz(m);
+  testing::Mpz mSquare;
+  mpz_mul(mSquare.get(), m.get(), m.get());
+  const Int square = testing::fromMpz(mSquare);
+  const Int quotient = (square + x) / (x + Int(1));
+  setThreadCount(4);
+  std::vector<std::thread> readers;
+  std::vector<int> good(4, 0);
+  for (std::size_t t = 0; t < 4; ++t) {
+    readers.emplace_back([&, t] {
+      const Int copy = x;
+      good[t] = copy * x == square && (square + copy) / (x + Int(1)) == quotient;
+    });
+  }
+  for (auto& r : readers) r.join();
+  setThreadCount(0);
+  EXPECT_EQ(good, std::vector<int>(4, 1));
+}
+
+// TARN_THREADS sets the default count when it is a positive number and is ignored otherwise.
+TEST(TransformThreads, CountFromTheEnvironment) {
+  const char* saved = std::getenv("TARN_THREADS");
+  const std::string before = saved ? saved : "";
+  unsetenv("TARN_THREADS");
+  setThreadCount(0);
+  const std::size_t hardware = threadCount();
+  EXPECT_GE(hardware, 1u);
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"3", 3}, {"1", 1}, {"1000", 64}, {"0", hardware}, {"-2", hardware}, {"4x", hardware},
+      {"", hardware}};
+  for (const auto& [text, want] : cases) {
+    setenv("TARN_THREADS", text, 1);
+    setThreadCount(0);
+    EXPECT_EQ(threadCount(), want) << '"' << text << '"';
+  }
+  if (saved) {
+    setenv("TARN_THREADS", before.c_str(), 1);
+  } else {
+    unsetenv("TARN_THREADS");
   }
   setThreadCount(0);
 }
