@@ -277,8 +277,14 @@ bool useTransform(std::size_t la, std::size_t lb) noexcept {
     return la + lb >= thresholds::vectorTransformUnbalanced &&
            lb >= thresholds::vectorTransformShorter;
   }
+#if defined(TARN_BIGINT_PORTABLE)
+  if (lb > 2 * ((la + 2) / 3)) return la + lb >= thresholds::portableTransform;
+  return la + lb >= thresholds::portableTransformUnbalanced &&
+         lb >= thresholds::portableTransformShorter;
+#else
   if (lb > 2 * ((la + 2) / 3)) return la + lb >= thresholds::transform;
   return la + lb >= thresholds::transformUnbalanced && lb >= thresholds::transformShorter;
+#endif
 }
 bool useTransformSquare(std::size_t n) noexcept {
   if (!transformAvailable) return false;

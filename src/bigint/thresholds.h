@@ -45,6 +45,14 @@ inline constexpr std::size_t vectorTransform = 1400;
 inline constexpr std::size_t vectorTransformUnbalanced = 2500;
 inline constexpr std::size_t vectorTransformShorter = 600;
 inline constexpr std::size_t vectorTransformSquare = 1000;
+// The integer transform's product switches in the portable build (the WebAssembly module), where
+// each 64 x 64-bit product is a call: measured under Node on products of n-digit decimal numbers,
+// the transform took 0.85 times Toom-Cook's time from 130000 decimal digits an operand (13500
+// digits), 1.3 times at 100000. Its squares win from the native size on (0.74 at 70000 decimal
+// digits, 7300 digits).
+inline constexpr std::size_t portableTransform = 27000;
+inline constexpr std::size_t portableTransformUnbalanced = 10000;
+inline constexpr std::size_t portableTransformShorter = 3000;
 // Divisions by the reciprocal take the products whose lengths sum to at least this modulo
 // B^k - 1, through a transform of half the length; below it they form the whole product.
 inline constexpr std::size_t transformWrapped = 5000;
