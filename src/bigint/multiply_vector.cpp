@@ -218,8 +218,12 @@ constexpr std::size_t wrapLength(std::size_t n) noexcept {
   return n * coefficientBits / digitBits;
 }
 
-// Products whose transforms are at least this long share out their work to the threads.
-constexpr std::size_t parallelLength = std::size_t{1} << 15;
+// Products whose transforms are at least this long share out their work to the threads, and so
+// do the halves of a transform down to this length. On this machine shared with other work,
+// threads slowed products of a million decimal digits (transforms of 2^17) down and halved the
+// time at ten million (3 2^19): a task a descheduled thread holds stalls the whole product, which
+// only a long product absorbs.
+constexpr std::size_t parallelLength = std::size_t{1} << 18;
 // Transforms of at most this many values (32 KiB) run level by level inside the first-level
 // cache; longer ones recurse on halves.
 constexpr std::size_t blockLength = 4096;
@@ -276,13 +280,23 @@ class Transform {
   }
 
  private:
+  // The two halves of a transform of n values, at once if it is long enough.
+  void halves(std::size_t n, const std::function<void(std::size_t)>& task) const {
+    if (parallel_ && n >= parallelLength / 4) {
+      parallel::forEach(2, task);
+    } else {
+      task(0);
+      task(1);
+    }
+  }
+
   void forwardPower(double* a, std::size_t n) const {
     if (n <= blockLength) {
       k_.forwardBlock(a, n, q_);
       return;
     }
     k_.forwardLevel(a, n / 2, q_);
-    forEach(2, [&](std::size_t i) { forwardPower(a + i * (n / 2), n / 2); });
+    halves(n, [&](std::size_t i) { forwardPower(a + i * (n / 2), n / 2); });
   }
 
   void inversePower(double* a, std::size_t n) const {
@@ -290,7 +304,7 @@ class Transform {
       k_.inverseBlock(a, n, q_);
       return;
     }
-    forEach(2, [&](std::size_t i) { inversePower(a + i * (n / 2), n / 2); });
+    halves(n, [&](std::size_t i) { inversePower(a + i * (n / 2), n / 2); });
     k_.inverseLevel(a, n / 2, q_);
   }
 

@@ -177,12 +177,13 @@ TEST_P(TransformPaths, WrappedProducts) {
 INSTANTIATE_TEST_SUITE_P(EveryPath, TransformPaths, ::testing::ValuesIn(paths),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The work is shared out differently for each thread count; the product must not change.
+// The work is shared out differently for each thread count; the product must not change. The
+// operands are long enough (transforms of 2^18 and 3 2^17) for the work to be shared at all.
 TEST(TransformThreads, SameProductForAnyThreadCount) {
   if (!transformAvailable) GTEST_SKIP() << "no transform in this build";
   std::mt19937 gen(4);
-  const Digits a = operand(90000, Fill::random, gen);
-  const Digits b = operand(70001, Fill::zeroRuns, gen);
+  const Digits a = operand(230000, Fill::random, gen);
+  const Digits b = operand(200001, Fill::zeroRuns, gen);
   const Digits want = gmpProduct(a, b);
   const Digits wantSquare = gmpProduct(a, a);
   for (std::size_t threads : {1, 2, 8}) {
@@ -234,8 +235,8 @@ TEST(TransformThreads, CountFromTheEnvironment) {
   const std::size_t hardware = threadCount();
   EXPECT_GE(hardware, 1u);
   const std::pair<const char*, std::size_t> cases[] = {
-      {"3", 3}, {"1", 1}, {"1000", 64}, {"0", hardware}, {"-2", hardware}, {"4x", hardware},
-      {"", hardware}};
+      {"3", 3},         {"1", 1},         {"1000", 64},  {"0", hardware},
+      {"-2", hardware}, {"4x", hardware}, {"", hardware}};
   for (const auto& [text, want] : cases) {
     setenv("TARN_THREADS", text, 1);
     setThreadCount(0);
