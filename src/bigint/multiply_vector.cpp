@@ -142,58 +142,29 @@ std::shared_ptr<const Twiddles> twiddlesFor(int prime, std::size_t n) {
   return table;
 }
 
-// The twists r^j and r^2j (r of order 3m, or its inverse) of the radix-3 level over thirds of m
-// values, with their quotients, by blocks of the kernels' width (see TransformKernels); the
-// forward ones first, then the inverse ones.
-struct Twists {
-  std::vector<double> t;
-  std::size_t m;
-  std::size_t width;
-  double omega, omegaInverse;
-
-  Twists(int prime, std::size_t thirds, std::size_t vectorWidth)
-      : t(8 * thirds), m(thirds), width(vectorWidth) {
-    const std::uint64_t p = primes[prime].p;
-    const std::uint64_t root = powMod(primes[prime].generator, (p - 1) / (3 * m), p);
-    const std::uint64_t rootInverse = inverseMod(root, p);
-    fill(t.data(), root, p);
-    fill(t.data() + 4 * m, rootInverse, p);
-    omega = balanced(powMod(root, m, p), p);
-    omegaInverse = balanced(powMod(rootInverse, m, p), p);
+// The radix-3 level's factors for thirds of m values (see ThirdsTwists), for the root of order
+// 3m or its inverse.
+ThirdsTwists thirdsTwists(int prime, std::size_t m, std::size_t width, bool inverse) {
+  const std::uint64_t p = primes[prime].p;
+  std::uint64_t root = powMod(primes[prime].generator, (p - 1) / (3 * m), p);
+  if (inverse) root = inverseMod(root, p);
+  const double pd = static_cast<double>(p);
+  ThirdsTwists t{};
+  const FixedFactor step(root, p);
+  std::uint64_t x = 1;
+  for (std::size_t j = 0; j < width; ++j, x = step(x)) {
+    t.start[j] = balanced(x, p);
+    t.start[width + j] = t.start[j] / pd;
+    t.start[2 * width + j] = balanced(mulMod(x, x, p), p);
+    t.start[3 * width + j] = t.start[2 * width + j] / pd;
   }
-
-  void fill(double* out, std::uint64_t root, std::uint64_t p) {
-    const FixedFactor step(root, p), step2(mulMod(root, root, p), p);
-    const double pd = static_cast<double>(p);
-    std::uint64_t x = 1, x2 = 1;
-    for (std::size_t j = 0; j < m; ++j, x = step(x), x2 = step2(x2)) {
-      double* block = out + 4 * (j - j % width);
-      const std::size_t lane = j % width;
-      block[lane] = balanced(x, p);
-      block[width + lane] = block[lane] / pd;
-      block[2 * width + lane] = balanced(x2, p);
-      block[3 * width + lane] = block[2 * width + lane] / pd;
-    }
-  }
-};
-
-// The last table of each prime is kept when it is at most this long.
-constexpr std::size_t keptTwists = std::size_t{1} << 20;
-
-std::shared_ptr<const Twists> twistsFor(int prime, std::size_t m, std::size_t width) {
-  static std::mutex lock;
-  static std::shared_ptr<const Twists> kept[3];
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    const auto& last = kept[prime];
-    if (last && last->m == m && last->width == width) return last;
-  }
-  auto table = std::make_shared<const Twists>(prime, m, width);
-  if (m <= keptTwists) {
-    std::lock_guard<std::mutex> guard(lock);
-    kept[prime] = table;
-  }
-  return table;
+  t.step = balanced(x, p);  // r^width
+  t.stepq = t.step / pd;
+  t.step2 = balanced(mulMod(x, x, p), p);
+  t.step2q = t.step2 / pd;
+  t.omega = balanced(powMod(root, m, p), p);
+  t.omegaq = t.omega / pd;
+  return t;
 }
 
 // The shape of a transform: n = 2^k values, or 3 2^k, whichever is the shortest that holds the
@@ -238,7 +209,10 @@ class Transform {
     const std::uint64_t p = primes[prime].p;
     q_ = KernelPrime{static_cast<double>(p), 1.0 / static_cast<double>(p), twiddles_->w.data(),
                      twiddles_->wq.data(),   twiddles_->iw.data(),         twiddles_->iwq.data()};
-    if (length.thirds) twists_ = twistsFor(prime, length.power(), k.width);
+    if (length.thirds) {
+      forwardTwists_ = thirdsTwists(prime, length.power(), k.width, false);
+      inverseTwists_ = thirdsTwists(prime, length.power(), k.width, true);
+    }
     // 1 / n, which undoes the factor n of the inverse transform.
     scale_ = balanced(inverseMod(length.n, p), p);
   }
@@ -248,7 +222,7 @@ class Transform {
   void forward(double* a) const {
     if (length_.thirds) {
       const std::size_t m = length_.power();
-      k_.forwardThirds(a, m, twists_->t.data(), twists_->omega, twists_->omega / q_.p, q_);
+      k_.forwardThirds(a, m, forwardTwists_, q_);
       forEach(3, [&](std::size_t i) { forwardPower(a + i * m, m); });
     } else {
       forwardPower(a, length_.n);
@@ -259,8 +233,7 @@ class Transform {
     if (length_.thirds) {
       const std::size_t m = length_.power();
       forEach(3, [&](std::size_t i) { inversePower(a + i * m, m); });
-      k_.inverseThirds(a, m, twists_->t.data() + 4 * m, twists_->omegaInverse,
-                       twists_->omegaInverse / q_.p, q_);
+      k_.inverseThirds(a, m, inverseTwists_, q_);
     } else {
       inversePower(a, length_.n);
     }
@@ -313,7 +286,7 @@ class Transform {
   std::shared_ptr<const Twiddles> twiddles_;
   bool parallel_;
   KernelPrime q_;
-  std::shared_ptr<const Twists> twists_;
+  ThirdsTwists forwardTwists_, inverseTwists_;
   double scale_;
 };
 

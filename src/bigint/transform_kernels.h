@@ -27,6 +27,17 @@ struct KernelPrime {
   const double* iwq;
 };
 
+// The factors of the radix-3 level: with r the root of order 3m (its inverse for the inverse
+// level), the twists r^j and r^2j of the first `width` values j with their quotients by p, in
+// that order, `width` values each; the steps r^width and r^(2 width) that take a block of twists
+// to the next, with their quotients; and the cube root omega = r^m.
+struct ThirdsTwists {
+  static constexpr std::size_t maxWidth = 8;
+  double start[4 * maxWidth];
+  double step, stepq, step2, step2q;
+  double omega, omegaq;
+};
+
 struct TransformKernels {
   // Vector width in doubles; a transform is at least width^2 long.
   std::size_t width;
@@ -41,13 +52,9 @@ struct TransformKernels {
   void (*inverseBlock)(double* a, std::size_t n, const KernelPrime& q);
   void (*inverseLevel)(double* a, std::size_t h, const KernelPrime& q);
   // The radix-3 level over the thirds of a transform of length 3m, before (forward) or after
-  // (inverse) the power-of-two transforms of the thirds. t holds 4m values: the twists r^j, their
-  // quotients r^j / p, r^2j and r^2j / p, interleaved by blocks of `width`; r is the root of order
-  // 3m (its inverse for the inverse level), omega the cube root r^m with omegaq = omega / p.
-  void (*forwardThirds)(double* a, std::size_t m, const double* t, double omega, double omegaq,
-                        const KernelPrime& q);
-  void (*inverseThirds)(double* a, std::size_t m, const double* t, double omega, double omegaq,
-                        const KernelPrime& q);
+  // (inverse) the power-of-two transforms of the thirds (see ThirdsTwists).
+  void (*forwardThirds)(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q);
+  void (*inverseThirds)(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q);
   // a[i] = a[i] b[i] s mod p (b may be a), with sq = s / p.
   void (*pointwise)(double* a, const double* b, std::size_t n, double s, double sq,
                     const KernelPrime& q);

@@ -125,39 +125,63 @@ struct VectorKernels {
     }
   }
 
+  // The twists of one block of the radix-3 level, stepped on to the next block as it goes: exact
+  // residues, so nothing drifts however many steps are taken.
+  struct Twists {
+    T r1, r1q, r2, r2q;
+    T s1, s1q, s2, s2q;
+    explicit Twists(const ThirdsTwists& t)
+        : r1(V::load(t.start)),
+          r1q(V::load(t.start + W)),
+          r2(V::load(t.start + 2 * W)),
+          r2q(V::load(t.start + 3 * W)),
+          s1(V::set1(t.step)),
+          s1q(V::set1(t.stepq)),
+          s2(V::set1(t.step2)),
+          s2q(V::set1(t.step2q)) {}
+    void next(T p, T pinv) {
+      r1 = mulFixed(r1, s1, s1q, p);
+      r2 = mulFixed(r2, s2, s2q, p);
+      r1q = V::mul(r1, pinv);
+      r2q = V::mul(r2, pinv);
+    }
+  };
+
   // With the cube root w: y0 = x0 + x1 + x2, y1 = x0 - x2 + w (x1 - x2), y2 = x0 - x1 - w (x1 -
   // x2) (from w^2 = -1 - w), y1 and y2 then twisted by r^j and r^2j.
-  static void forwardThirds(double* a, std::size_t m, const double* t, double omega, double omegaq,
-                            const KernelPrime& q) {
+  static void forwardThirds(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
-    const T w = V::set1(omega), wq = V::set1(omegaq);
+    const T w = V::set1(t.omega), wq = V::set1(t.omegaq);
+    Twists twist(t);
     double* a1 = a + m;
     double* a2 = a + 2 * m;
-    for (std::size_t j = 0; j < m; j += W, t += 4 * W) {
+    for (std::size_t j = 0; j < m; j += W) {
       const T x0 = V::load(a + j), x1 = V::load(a1 + j), x2 = V::load(a2 + j);
       const T c = mulFixed(V::sub(x1, x2), w, wq, p);
       V::store(a + j, reduce(V::add(x0, V::add(x1, x2)), p, pinv));
       const T u = V::add(V::sub(x0, x2), c);
       const T v = V::sub(V::sub(x0, x1), c);
-      V::store(a1 + j, mulFixed(u, V::load(t), V::load(t + W), p));
-      V::store(a2 + j, mulFixed(v, V::load(t + 2 * W), V::load(t + 3 * W), p));
+      V::store(a1 + j, mulFixed(u, twist.r1, twist.r1q, p));
+      V::store(a2 + j, mulFixed(v, twist.r2, twist.r2q, p));
+      twist.next(p, pinv);
     }
   }
 
-  static void inverseThirds(double* a, std::size_t m, const double* t, double omega, double omegaq,
-                            const KernelPrime& q) {
+  static void inverseThirds(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
-    const T w = V::set1(omega), wq = V::set1(omegaq);
+    const T w = V::set1(t.omega), wq = V::set1(t.omegaq);
+    Twists twist(t);
     double* a1 = a + m;
     double* a2 = a + 2 * m;
-    for (std::size_t j = 0; j < m; j += W, t += 4 * W) {
+    for (std::size_t j = 0; j < m; j += W) {
       const T z0 = V::load(a + j);
-      const T z1 = mulFixed(V::load(a1 + j), V::load(t), V::load(t + W), p);
-      const T z2 = mulFixed(V::load(a2 + j), V::load(t + 2 * W), V::load(t + 3 * W), p);
+      const T z1 = mulFixed(V::load(a1 + j), twist.r1, twist.r1q, p);
+      const T z2 = mulFixed(V::load(a2 + j), twist.r2, twist.r2q, p);
       const T c = mulFixed(V::sub(z1, z2), w, wq, p);
       V::store(a + j, reduce(V::add(z0, V::add(z1, z2)), p, pinv));
       V::store(a1 + j, reduce(V::add(V::sub(z0, z2), c), p, pinv));
       V::store(a2 + j, reduce(V::sub(V::sub(z0, z1), c), p, pinv));
+      twist.next(p, pinv);
     }
   }
 
