@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -95,36 +96,29 @@ double balanced(std::uint64_t x, std::uint64_t p) noexcept {
 // The twiddle factors of one prime up to a power-of-two length (see KernelPrime): the entries do
 // not depend on the length, so one table serves every shorter transform.
 struct Twiddles {
-  std::vector<double> w, wq, iw, iwq;
+  std::vector<double> w, iw;
   std::size_t length;
 
-  Twiddles(int prime, std::size_t n) : w(n), wq(n), iw(n), iwq(n), length(n) {
+  Twiddles(int prime, std::size_t n) : w(n), iw(n), length(n) {
     const std::uint64_t p = primes[prime].p;
     const std::uint64_t root = powMod(primes[prime].generator, (p - 1) / n, p);
-    fill(w, wq, root, p);
-    fill(iw, iwq, inverseMod(root, p), p);
+    fill(w, root, p);
+    fill(iw, inverseMod(root, p), p);
   }
 
-  static void fill(std::vector<double>& w, std::vector<double>& wq, std::uint64_t root,
-                   std::uint64_t p) {
+  static void fill(std::vector<double>& w, std::uint64_t root, std::uint64_t p) {
     const std::size_t half = w.size() / 2;
     const FixedFactor step(root, p);
     std::uint64_t x = 1;
-    for (std::size_t j = 0; j < half; ++j, x = step(x)) {
-      w[half + j] = balanced(x, p);
-      wq[half + j] = w[half + j] / static_cast<double>(p);
-    }
+    for (std::size_t j = 0; j < half; ++j, x = step(x)) w[half + j] = balanced(x, p);
     for (std::size_t h = half / 2; h >= 1; h /= 2) {
-      for (std::size_t j = 0; j < h; ++j) {
-        w[h + j] = w[2 * h + 2 * j];
-        wq[h + j] = wq[2 * h + 2 * j];
-      }
+      for (std::size_t j = 0; j < h; ++j) w[h + j] = w[2 * h + 2 * j];
     }
   }
 };
 
-// Tables up to this length are kept for later products (32 bytes an entry and prime); longer ones
-// are built for the one product.
+// Tables up to this length are kept for later products (16 bytes an entry and prime: 48 MiB for
+// the three at the longest); longer ones are built for the one product.
 constexpr std::size_t keptTwiddles = std::size_t{1} << 20;
 
 std::shared_ptr<const Twiddles> twiddlesFor(int prime, std::size_t n) {
@@ -208,7 +202,7 @@ class Transform {
         parallel_(length.n >= parallelLength && threadCount() > 1) {
     const std::uint64_t p = primes[prime].p;
     q_ = KernelPrime{static_cast<double>(p), 1.0 / static_cast<double>(p), twiddles_->w.data(),
-                     twiddles_->wq.data(),   twiddles_->iw.data(),         twiddles_->iwq.data()};
+                     twiddles_->iw.data()};
     if (length.thirds) {
       forwardTwists_ = thirdsTwists(prime, length.power(), k.width, false);
       inverseTwists_ = thirdsTwists(prime, length.power(), k.width, true);
@@ -345,8 +339,24 @@ struct Garner {
   }
 };
 
-// r (digits digits) = the sum of x_i 2^(53 i) for the coefficients x_i (three words each).
-void recombine(Digit* r, std::size_t digits, const std::uint64_t* x, std::size_t count) {
+// The three words of each coefficient, written over the three residues they come from (word k
+// of coefficient i where residue k was, at k n + i) by memcpy, so that the doubles' storage holds
+// them as plain bytes and no floating-point load or store ever sees the patterns.
+struct CoefficientWords {
+  double* area;
+  std::size_t n;
+  std::uint64_t get(std::size_t i, std::size_t k) const noexcept {
+    std::uint64_t x;
+    std::memcpy(&x, area + k * n + i, sizeof x);
+    return x;
+  }
+  void set(std::size_t i, const std::uint64_t* x) const noexcept {
+    for (std::size_t k = 0; k < 3; ++k) std::memcpy(area + k * n + i, x + k, sizeof x[k]);
+  }
+};
+
+// r (digits digits) = the sum of x_i 2^(53 i) for the coefficients x_i below count.
+void recombine(Digit* r, std::size_t digits, const CoefficientWords& x, std::size_t count) {
   // The running sum above the bits already written: below 2^151, three words.
   std::uint64_t c0 = 0, c1 = 0, c2 = 0;
   U128 pending = 0;  // bits of r not yet stored (below 2^(31 + 53))
@@ -363,11 +373,11 @@ void recombine(Digit* r, std::size_t digits, const std::uint64_t* x, std::size_t
   };
   for (std::size_t i = 0; i < count || (c0 | c1 | c2) != 0; ++i) {
     if (i < count) {
-      const U128 s0 = static_cast<U128>(c0) + x[3 * i];
-      const U128 s1 = static_cast<U128>(c1) + x[3 * i + 1] + static_cast<std::uint64_t>(s0 >> 64);
+      const U128 s0 = static_cast<U128>(c0) + x.get(i, 0);
+      const U128 s1 = static_cast<U128>(c1) + x.get(i, 1) + static_cast<std::uint64_t>(s0 >> 64);
       c0 = static_cast<std::uint64_t>(s0);
       c1 = static_cast<std::uint64_t>(s1);
-      c2 += x[3 * i + 2] + static_cast<std::uint64_t>(s1 >> 64);
+      c2 += x.get(i, 2) + static_cast<std::uint64_t>(s1 >> 64);
     }
     emit(c0 & coefficientMask);
     c0 = (c0 >> coefficientBits) | (c1 << (64 - coefficientBits));
@@ -393,13 +403,12 @@ void vectorProduct(const TransformKernels& k, Digit* r, const Digit* a, std::siz
   const std::size_t n = length.n;
   const std::size_t coefficients = wrapped ? n : na + nb - 1;
   TARN_CHECK("multiply", length.power() <= (std::size_t{1} << twoAdicity));
-  // Per prime one residue array and, for two operands, one for the second transform; then the
-  // coefficients, three words each.
+  // Per prime one residue array and, for two operands, one for the second transform.
   const std::size_t arrays = square ? 3 : 6;
-  PooledBlock area(arrays * n * sizeof(double) + 3 * coefficients * sizeof(std::uint64_t));
+  PooledBlock area(arrays * n * sizeof(double));
   double* const res = area.as<double>();
   double* const work = res + 3 * n;
-  std::uint64_t* const words = reinterpret_cast<std::uint64_t*>(res + arrays * n);
+  const CoefficientWords words{res, n};
 
   unpack(res, n, a, la);
   std::copy(res, res + n, res + n);
@@ -436,8 +445,10 @@ void vectorProduct(const TransformKernels& k, Digit* r, const Digit* a, std::siz
   forEach((coefficients + chunk - 1) / chunk, [&](std::size_t c) {
     const std::size_t end = std::min(coefficients, (c + 1) * chunk);
     for (std::size_t i = c * chunk; i < end; ++i) {
+      std::uint64_t x[3];
       garner(static_cast<std::uint64_t>(res[i]), static_cast<std::uint64_t>(res[n + i]),
-             static_cast<std::uint64_t>(res[2 * n + i]), words + 3 * i);
+             static_cast<std::uint64_t>(res[2 * n + i]), x);
+      words.set(i, x);
     }
   });
   if (!wrapped) {

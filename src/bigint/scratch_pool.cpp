@@ -23,7 +23,9 @@ class Pool {
  public:
   Pool() { free_.reserve(keptBlocks); }  // so that giving back never allocates
 
-  // The smallest kept block that holds `bytes`, or a new one.
+  // The smallest kept block that holds `bytes`, or a new one. Before a new one is taken, the kept
+  // blocks of less than half its size go: in a run of growing products (a power by squaring)
+  // they would not serve again and would only add to the peak memory.
   Block take(std::size_t bytes) {
     {
       std::lock_guard<std::mutex> guard(lock_);
@@ -37,6 +39,12 @@ class Pool {
         held_ -= block.bytes;
         return block;
       }
+      std::erase_if(free_, [&](const Block& block) {
+        if (block.bytes >= bytes / 2) return false;
+        held_ -= block.bytes;
+        ::operator delete(block.data, alignment);
+        return true;
+      });
     }
     return Block{::operator new(bytes, alignment), bytes};
   }

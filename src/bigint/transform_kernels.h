@@ -15,16 +15,15 @@
 
 namespace tarn::multiply {
 
-// One prime with its twiddle factors. w[h + j] = root_{2h}^j (balanced) and wq[h + j] = w / p,
-// for every half-length h of the transforms up to the table's length, j < h; iw and iwq the same
-// for the inverse roots.
+// One prime with its twiddle factors: w[h + j] = root_{2h}^j (balanced) for every half-length h
+// of the transforms up to the table's length, j < h, and iw the same for the inverse roots. The
+// kernels form each factor's quotient w / p as w times pinv when they use it: the tables are the
+// largest memory the transform keeps.
 struct KernelPrime {
   double p;
   double pinv;
   const double* w;
-  const double* wq;
   const double* iw;
-  const double* iwq;
 };
 
 // The factors of the radix-3 level: with r the root of order 3m (its inverse for the inverse

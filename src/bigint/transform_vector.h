@@ -36,7 +36,8 @@ struct VectorKernels {
   // x mod p in the balanced range, for integers |x| < 2^52.
   static T reduce(T x, T p, T pinv) { return V::fnmadd(roundedProduct(x, pinv), p, x); }
 
-  // x w mod p, balanced (|result| <= p/2 + 1), for |x| < 2^51 and |w| <= p/2 with wq = w / p.
+  // x w mod p, balanced (|result| <= p/2 + 1), for |x| < 2^51 and |w| <= p/2 with wq = w / p
+  // (to within a few units in the last place: only the rounded quotient x w / p depends on it).
   static T mulFixed(T x, T w, T wq, T p) {
     const T h = V::mul(x, w);
     const T l = V::fmsub(x, w, h);
@@ -55,21 +56,21 @@ struct VectorKernels {
   static void forwardLevel(double* a, std::size_t h, const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
     const double* w = q.w + h;
-    const double* wq = q.wq + h;
     for (std::size_t j = 0; j < h; j += W) {
       const T x = V::load(a + j), y = V::load(a + h + j);
+      const T wj = V::load(w + j);
       V::store(a + j, reduce(V::add(x, y), p, pinv));
-      V::store(a + h + j, mulFixed(V::sub(x, y), V::load(w + j), V::load(wq + j), p));
+      V::store(a + h + j, mulFixed(V::sub(x, y), wj, V::mul(wj, pinv), p));
     }
   }
 
   static void inverseLevel(double* a, std::size_t h, const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
     const double* w = q.iw + h;
-    const double* wq = q.iwq + h;
     for (std::size_t j = 0; j < h; j += W) {
       const T x = reduce(V::load(a + j), p, pinv);
-      const T t = mulFixed(V::load(a + h + j), V::load(w + j), V::load(wq + j), p);
+      const T wj = V::load(w + j);
+      const T t = mulFixed(V::load(a + h + j), wj, V::mul(wj, pinv), p);
       V::store(a + j, V::add(x, t));
       V::store(a + h + j, V::sub(x, t));
     }
@@ -86,7 +87,8 @@ struct VectorKernels {
         for (std::size_t j = 0; j < h; ++j) {
           const T x = c[s + j], y = c[s + j + h];
           c[s + j] = reduce(V::add(x, y), p, pinv);
-          c[s + j + h] = mulFixed(V::sub(x, y), V::set1(q.w[h + j]), V::set1(q.wq[h + j]), p);
+          const T w = V::set1(q.w[h + j]);
+          c[s + j + h] = mulFixed(V::sub(x, y), w, V::mul(w, pinv), p);
         }
       }
     }
@@ -101,7 +103,8 @@ struct VectorKernels {
       for (std::size_t s = 0; s < W; s += 2 * h) {
         for (std::size_t j = 0; j < h; ++j) {
           const T x = reduce(c[s + j], p, pinv);
-          const T t = mulFixed(c[s + j + h], V::set1(q.iw[h + j]), V::set1(q.iwq[h + j]), p);
+          const T w = V::set1(q.iw[h + j]);
+          const T t = mulFixed(c[s + j + h], w, V::mul(w, pinv), p);
           c[s + j] = V::add(x, t);
           c[s + j + h] = V::sub(x, t);
         }
