@@ -37,6 +37,7 @@
 #include "bigint/multiply.h"
 #include "bigint/multiply_vector.h"
 #include "bigint/scratch.h"
+#include "bigint/transform_modular.h"
 
 // Only 128-bit intermediates are needed, not the digit loops' machine fast paths: the
 // WebAssembly build (portable digit loops) has the transform too.
@@ -45,7 +46,7 @@ namespace tarn::multiply {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+using modular::U128;
 
 std::uint64_t load64(const Digit* p) noexcept {
   std::uint64_t x;
@@ -142,18 +143,8 @@ inline std::uint64_t reduceOnce(std::uint64_t x, std::uint64_t p) noexcept {
   return std::min(x, x - p);
 }
 
-// Plain modular arithmetic for the constants.
-std::uint64_t mulMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) noexcept {
-  return static_cast<std::uint64_t>(static_cast<U128>(x) * y % p);
-}
-
-std::uint64_t powMod(std::uint64_t x, std::uint64_t e, std::uint64_t p) noexcept {
-  std::uint64_t result = 1;
-  for (; e != 0; e >>= 1, x = mulMod(x, x, p)) {
-    if (e & 1) result = mulMod(result, x, p);
-  }
-  return result;
-}
+using modular::mulMod;
+using modular::powMod;
 
 // The twiddle factors of the power-of-two transforms up to a length, by level: for every
 // half-length h below the length, w[h + j] = w_{2h}^j for j < h, with w_{2h} = g^((p - 1) / 2h)

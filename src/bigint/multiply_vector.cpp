@@ -33,6 +33,7 @@
 #include "bigint/thread_pool.h"
 #include "bigint/thresholds.h"
 #include "bigint/transform_kernels.h"
+#include "bigint/transform_modular.h"
 
 namespace tarn::multiply {
 
@@ -56,21 +57,9 @@ static_assert(primes[0].p < primes[1].p && primes[1].p < primes[2].p);
 static_assert(primes[2].p < (std::uint64_t{1} << 50) && primes[0].p > (std::uint64_t{1} << 49));
 constexpr unsigned twoAdicity = 40;
 
-std::uint64_t mulMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) noexcept {
-  return static_cast<std::uint64_t>(static_cast<U128>(x) * y % p);
-}
-
-std::uint64_t powMod(std::uint64_t x, std::uint64_t e, std::uint64_t p) noexcept {
-  std::uint64_t result = 1;
-  for (; e != 0; e >>= 1, x = mulMod(x, x, p)) {
-    if (e & 1) result = mulMod(result, x, p);
-  }
-  return result;
-}
-
-std::uint64_t inverseMod(std::uint64_t x, std::uint64_t p) noexcept {
-  return powMod(x % p, p - 2, p);
-}
+using modular::inverseMod;
+using modular::mulMod;
+using modular::powMod;
 
 // x c mod p in [0, p) for any x < 2^64, with cq = floor(c 2^64 / p) for the fixed factor c < p
 // (Shoup's multiplication).

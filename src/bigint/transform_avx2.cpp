@@ -6,17 +6,9 @@
     !defined(TARN_BIGINT_PORTABLE)
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-// GCC 12's own intrinsics start their unmasked forms from an undefined vector, which its
-// uninitialised-use analysis reports once they are inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC target("avx2,fma")
-#endif
+#include "bigint/transform_target.h"
+
+TARN_TRANSFORM_TARGET_BEGIN("avx2,fma")
 
 namespace tarn::multiply {
 namespace {
@@ -55,12 +47,7 @@ struct Avx2 {
 
 #include "bigint/transform_vector.h"
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+TARN_TRANSFORM_TARGET_END
 
 // Defined outside the wide target: it runs before anyone knows the processor can take it.
 namespace tarn::multiply {
