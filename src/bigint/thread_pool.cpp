@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -43,6 +44,9 @@ struct Job {
   std::size_t helperLimit;
   std::mutex errorLock;
   std::exception_ptr error;
+  // Signalled when the last task ends, for the caller waiting with nothing else to run.
+  std::mutex doneLock;
+  std::condition_variable done;
 
   // Runs one task if any is left; false when all have been claimed.
   bool runOne() {
@@ -59,7 +63,10 @@ struct Job {
       std::lock_guard<std::mutex> guard(errorLock);
       if (!error) error = std::current_exception();
     }
-    finished.fetch_add(1, std::memory_order_release);
+    if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+      std::lock_guard<std::mutex> guard(doneLock);
+      done.notify_all();
+    }
   }
 };
 
@@ -187,11 +194,16 @@ void forEach(std::size_t count, const std::function<void(std::size_t)>& task) {
   pool.post(&job);
   while (job.runOne()) {
   }
-  // The tasks left are running on other threads; help with other work until they end. This
-  // thread already counts against the limit of any job it waits inside.
+  // The tasks left are running on other threads; help with other work until they end, and sleep
+  // when there is none: spinning would take the processor from the very threads it waits for
+  // when the machine has more work than cores. This thread already counts against the limit of
+  // any job it waits inside.
   std::vector<Job*> joined{&job};
-  while (job.finished.load(std::memory_order_acquire) < count) {
-    if (!pool.helpOnce(joined)) std::this_thread::yield();
+  const auto allDone = [&] { return job.finished.load(std::memory_order_acquire) == count; };
+  while (!allDone()) {
+    if (pool.helpOnce(joined)) continue;
+    std::unique_lock<std::mutex> guard(job.doneLock);
+    job.done.wait_for(guard, std::chrono::milliseconds(1), allDone);
   }
   pool.remove(&job);
   if (job.error) std::rethrow_exception(job.error);
