@@ -60,19 +60,15 @@
 //                                       (as std::format_error)
 // Running out of memory is std::bad_alloc, as anywhere in C++. Nothing else throws.
 //
-// Threads. Products of huge operands (some hundred thousand digits up), and through them the
-// divisions, square roots and radix conversions of such numbers, share their work among up to
-// threadCount() threads of a small pool of the library's own; the result is the same for any
+// Worker threads. Products of huge operands (some hundred thousand digits up), and through them
+// the divisions, square roots and radix conversions of such numbers, share their work among up
+// to threadCount() threads of a small pool of the library's own; the result is the same for any
 // count. The count is the hardware's (at most 64) unless the environment variable TARN_THREADS
 // (a positive number, read at the first use) or setThreadCount says otherwise; 1 keeps every
 // operation on the calling thread, and setThreadCount(0) goes back to the default. The pool's
-// threads only read the operands and write the result of the call that uses them, and the call
-// returns after they are done.
-// Concurrency for the caller: any operations may run at once on different threads when no Int
-// object is written by one while another uses it. Values are immutable, so one value (one Int
-// object, or copies of it) may be read by any number of threads at once, through any const
-// operation, copies included; assigning to or destroying an Int object that another thread is
-// reading is a data race, as with any C++ object.
+// threads only read the operands' digits and write the result's, and the call returns after
+// they are done, so to its caller a threaded operation is one ordinary call: several threads may
+// each run such operations at once, sharing the pool, on values each of them may use.
 
 #include <atomic>
 #include <compare>

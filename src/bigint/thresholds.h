@@ -57,9 +57,11 @@ inline constexpr std::size_t portableTransformShorter = 3000;
 // B^k - 1, through a transform of half the length; below it they form the whole product.
 inline constexpr std::size_t transformWrapped = 5000;
 // Divisions go through the reciprocal once both the divisor and the quotient have at least
-// these many digits.
-inline constexpr std::size_t newtonDivisor = 16000;
-inline constexpr std::size_t newtonQuotient = 5000;
+// these many digits. Measured with the vector transform (2n by n decimal digits, against
+// 16000 and 5000, the integer transform's values): at n = 10^5 the division took 0.74 times
+// as long, at 5 10^4 0.9 times, the same from 2 10^5 on.
+inline constexpr std::size_t newtonDivisor = 4000;
+inline constexpr std::size_t newtonQuotient = 2000;
 // The same for a divisor that is used again and again, whose reciprocal is found once.
 inline constexpr std::size_t newtonRepeated = 1500;
 // Below the reciprocal method, divisions go through recursive division once both the divisor and

@@ -199,29 +199,29 @@ TEST(TransformThreads, SameProductForAnyThreadCount) {
   setThreadCount(0);
 }
 
-// Several threads reading one huge value at once, as the interface allows, each multiplying and
-// dividing by it (through the pool as well) and copying it: every result as on one thread.
-TEST(TransformThreads, SharedValuesReadFromManyThreads) {
+// Several threads multiplying and dividing huge values at once, all of them through the one
+// pool (the square's transform, of 3 2^17 values, is long enough to share): every result as
+// GMP's.
+TEST(TransformThreads, CallersOnSeveralThreadsShareThePool) {
   if (!transformAvailable) GTEST_SKIP() << "no transform in this build";
   std::mt19937 gen(6);
-  const Digits d = operand(40000, Fill::random, gen);
+  const Digits d = operand(170000, Fill::random, gen);
   testing::Mpz m;
   mpz_import(m.get(), d.size(), -1, sizeof(Digit), 0, 0, d.data());
-  const Int x = testing::fromMpz(m);
-  testing::Mpz mSquare;
-  mpz_mul(mSquare.get(), m.get(), m.get());
-  const Int square = testing::fromMpz(mSquare);
-  const Int quotient = (square + x) / (x + Int(1));
+  testing::Mpz square;
+  mpz_mul(square.get(), m.get(), m.get());
   setThreadCount(4);
-  std::vector<std::thread> readers;
+  std::vector<std::thread> callers;
   std::vector<int> good(4, 0);
   for (std::size_t t = 0; t < 4; ++t) {
-    readers.emplace_back([&, t] {
-      const Int copy = x;
-      good[t] = copy * x == square && (square + copy) / (x + Int(1)) == quotient;
+    callers.emplace_back([&, t] {
+      // Each thread its own values, built from the shared GMP ones (which it only reads).
+      const Int x = testing::fromMpz(m);
+      const Int s = x * x;
+      good[t] = testing::toMpz(s) == square && (s + x) / (x + Int(1)) == x;
     });
   }
-  for (auto& r : readers) r.join();
+  for (auto& c : callers) c.join();
   setThreadCount(0);
   EXPECT_EQ(good, std::vector<int>(4, 1));
 }
