@@ -174,6 +174,14 @@ TEST_P(TransformPaths, WrappedProducts) {
   }
 }
 
+// One product of two ten-million-decimal-digit numbers: transforms of 3 2^19 values, shared out
+// to the threads, with the longest twiddle tables the library keeps.
+TEST_P(TransformPaths, TenMillionDigits) {
+  if (!transformAvailable) GTEST_SKIP() << "no transform in this build";
+  std::mt19937 gen(7);
+  expectProduct(operand(1038000, Fill::random, gen), operand(1037999, Fill::zeroRuns, gen));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPath, TransformPaths, ::testing::ValuesIn(paths),
                          [](const auto& info) { return std::string(info.param.name); });
 
