@@ -182,6 +182,38 @@ constexpr std::size_t parallelLength = std::size_t{1} << 18;
 // cache; longer ones recurse on halves.
 constexpr std::size_t blockLength = 4096;
 
+// The constants of one transform length and prime: the scale 1 / n and the radix-3 level's
+// factors. Each costs a few hundred divisions of 128-bit numbers, as much as a whole product at
+// the transform's shortest lengths, so they are found once per length and kept (a few hundred
+// bytes each, for the 2 x 64 lengths there can be).
+struct LengthConstants {
+  double scale;
+  ThirdsTwists forward, inverse;
+};
+
+LengthConstants constantsFor(int prime, Length length, std::size_t width) {
+  static std::mutex lock;
+  struct Entry {
+    bool ready = false;
+    LengthConstants constants;
+  };
+  // By prime, thirds or not, log2 of the power-of-two part and kernel width (4 or 8).
+  static Entry kept[3][2][64][2];
+  Entry& entry = kept[prime][length.thirds ? 1 : 0][std::countr_zero(length.power())]
+                     [width == ThirdsTwists::maxWidth ? 1 : 0];
+  std::lock_guard<std::mutex> guard(lock);
+  if (!entry.ready) {
+    const std::uint64_t p = primes[prime].p;
+    entry.constants.scale = balanced(inverseMod(length.n, p), p);
+    if (length.thirds) {
+      entry.constants.forward = thirdsTwists(prime, length.power(), width, false);
+      entry.constants.inverse = thirdsTwists(prime, length.power(), width, true);
+    }
+    entry.ready = true;
+  }
+  return entry.constants;
+}
+
 class Transform {
  public:
   Transform(const TransformKernels& k, int prime, Length length)
@@ -192,12 +224,10 @@ class Transform {
     const std::uint64_t p = primes[prime].p;
     q_ = KernelPrime{static_cast<double>(p), 1.0 / static_cast<double>(p), twiddles_->w.data(),
                      twiddles_->iw.data()};
-    if (length.thirds) {
-      forwardTwists_ = thirdsTwists(prime, length.power(), k.width, false);
-      inverseTwists_ = thirdsTwists(prime, length.power(), k.width, true);
-    }
-    // 1 / n, which undoes the factor n of the inverse transform.
-    scale_ = balanced(inverseMod(length.n, p), p);
+    const LengthConstants constants = constantsFor(prime, length, k.width);
+    forwardTwists_ = constants.forward;
+    inverseTwists_ = constants.inverse;
+    scale_ = constants.scale;  // 1 / n, which undoes the factor n of the inverse transform
   }
 
   const KernelPrime& prime() const noexcept { return q_; }
