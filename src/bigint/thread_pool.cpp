@@ -63,10 +63,10 @@ struct Job {
       std::lock_guard<std::mutex> guard(errorLock);
       if (!error) error = std::current_exception();
     }
-    if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-      std::lock_guard<std::mutex> guard(doneLock);
-      done.notify_all();
-    }
+    // Counted under the lock: once the caller has seen the count complete and taken the lock
+    // itself, no thread is left inside this job, which then ends with the caller's stack frame.
+    std::lock_guard<std::mutex> guard(doneLock);
+    if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done.notify_all();
   }
 };
 
@@ -205,6 +205,8 @@ void forEach(std::size_t count, const std::function<void(std::size_t)>& task) {
     std::unique_lock<std::mutex> guard(job.doneLock);
     job.done.wait_for(guard, std::chrono::milliseconds(1), allDone);
   }
+  // The last task may still be inside run(), between its count and its unlock.
+  { std::lock_guard<std::mutex> guard(job.doneLock); }
   pool.remove(&job);
   if (job.error) std::rethrow_exception(job.error);
 }
