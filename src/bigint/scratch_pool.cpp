@@ -49,8 +49,10 @@ class Pool {
     return Block{::operator new(bytes, alignment), bytes};
   }
 
-  void give(Block block) noexcept {
-    wipeBytes(block.data, block.bytes);
+  // Takes back a block of which the first `used` bytes may hold data: only those are cleared (a
+  // block kept from a larger product may serve many smaller ones).
+  void give(Block block, std::size_t used) noexcept {
+    wipeBytes(block.data, used);
     std::lock_guard<std::mutex> guard(lock_);
     if (block.bytes <= keptBytes) {
       // Make room by dropping the smallest blocks: the large ones are the costly ones to fault
@@ -86,14 +88,14 @@ Pool& pool() {
 
 }  // namespace
 
-PooledBlock::PooledBlock(std::size_t bytes) {
+PooledBlock::PooledBlock(std::size_t bytes) : used_(bytes) {
   Block block = pool().take(std::max<std::size_t>(bytes, 64));
   data_ = block.data;
   bytes_ = block.bytes;
 }
 
 PooledBlock::~PooledBlock() {
-  pool().give(Block{data_, bytes_});
+  pool().give(Block{data_, bytes_}, used_);
 }
 
 }  // namespace tarn

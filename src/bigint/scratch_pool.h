@@ -25,6 +25,7 @@ class PooledBlock {
   }
 
  private:
+  std::size_t used_;  // the bytes asked for: the part to clear
   void* data_;
   std::size_t bytes_;
 };
