@@ -126,24 +126,26 @@ std::shared_ptr<const Twiddles> twiddlesFor(int prime, std::size_t n) {
 }
 
 // The radix-3 level's factors for thirds of m values (see ThirdsTwists), for the root of order
-// 3m or its inverse.
-ThirdsTwists thirdsTwists(int prime, std::size_t m, std::size_t width, bool inverse) {
+// 3m or its inverse, with the twists starting at j = first.
+ThirdsTwists thirdsTwists(int prime, std::size_t m, std::size_t width, bool inverse,
+                          std::size_t first = 0) {
   const std::uint64_t p = primes[prime].p;
   std::uint64_t root = powMod(primes[prime].generator, (p - 1) / (3 * m), p);
   if (inverse) root = inverseMod(root, p);
   const double pd = static_cast<double>(p);
   ThirdsTwists t{};
   const FixedFactor step(root, p);
-  std::uint64_t x = 1;
+  std::uint64_t x = powMod(root, first, p);
   for (std::size_t j = 0; j < width; ++j, x = step(x)) {
     t.start[j] = balanced(x, p);
     t.start[width + j] = t.start[j] / pd;
     t.start[2 * width + j] = balanced(mulMod(x, x, p), p);
     t.start[3 * width + j] = t.start[2 * width + j] / pd;
   }
-  t.step = balanced(x, p);  // r^width
+  const std::uint64_t r = powMod(root, width, p);
+  t.step = balanced(r, p);  // r^width
   t.stepq = t.step / pd;
-  t.step2 = balanced(mulMod(x, x, p), p);
+  t.step2 = balanced(mulMod(r, r, p), p);
   t.step2q = t.step2 / pd;
   t.omega = balanced(powMod(root, m, p), p);
   t.omegaq = t.omega / pd;
@@ -218,6 +220,7 @@ class Transform {
  public:
   Transform(const TransformKernels& k, int prime, Length length)
       : k_(k),
+        prime_(prime),
         length_(length),
         twiddles_(twiddlesFor(prime, length.power())),
         parallel_(length.n >= parallelLength && threadCount() > 1) {
@@ -235,7 +238,10 @@ class Transform {
   void forward(double* a) const {
     if (length_.thirds) {
       const std::size_t m = length_.power();
-      k_.forwardThirds(a, m, forwardTwists_, q_);
+      inParts(m, [&](std::size_t first, std::size_t count) {
+        const ThirdsTwists t = first == 0 ? forwardTwists_ : twistsFrom(first, false);
+        k_.forwardThirds(a + first, m, count, t, q_);
+      });
       forEach(3, [&](std::size_t i) { forwardPower(a + i * m, m); });
     } else {
       forwardPower(a, length_.n);
@@ -246,7 +252,10 @@ class Transform {
     if (length_.thirds) {
       const std::size_t m = length_.power();
       forEach(3, [&](std::size_t i) { inversePower(a + i * m, m); });
-      k_.inverseThirds(a, m, inverseTwists_, q_);
+      inParts(m, [&](std::size_t first, std::size_t count) {
+        const ThirdsTwists t = first == 0 ? inverseTwists_ : twistsFrom(first, true);
+        k_.inverseThirds(a + first, m, count, t, q_);
+      });
     } else {
       inversePower(a, length_.n);
     }
@@ -266,6 +275,38 @@ class Transform {
   }
 
  private:
+  // f(first, count) over [0, total) in parts, at once for a long enough transform: the top
+  // levels would otherwise run one thread per prime while the rest wait.
+  void inParts(std::size_t total, const std::function<void(std::size_t, std::size_t)>& f) const {
+    const std::size_t parts =
+        parallel_ && total >= parallelLength / 4 ? std::min<std::size_t>(threadCount(), 8) : 1;
+    if (parts == 1) {
+      f(0, total);
+      return;
+    }
+    const std::size_t step = (total / parts + k_.width - 1) / k_.width * k_.width;
+    parallel::forEach(parts, [&](std::size_t i) {
+      const std::size_t first = std::min(total, i * step);
+      const std::size_t last = std::min(total, first + step);
+      if (last > first) f(first, last - first);
+    });
+  }
+
+  // One radix-2 level over 2h values, in parts.
+  void level(double* a, std::size_t h,
+             void (*kernel)(double*, std::size_t, std::size_t, const KernelPrime&)) const {
+    inParts(h, [&](std::size_t first, std::size_t count) {
+      KernelPrime moved = q_;
+      moved.w += first;
+      moved.iw += first;
+      kernel(a + first, h, count, moved);
+    });
+  }
+
+  ThirdsTwists twistsFrom(std::size_t first, bool inverse) const {
+    return thirdsTwists(prime_, length_.power(), k_.width, inverse, first);
+  }
+
   // The two halves of a transform of n values, at once if it is long enough.
   void halves(std::size_t n, const std::function<void(std::size_t)>& task) const {
     if (parallel_ && n >= parallelLength / 4) {
@@ -281,7 +322,7 @@ class Transform {
       k_.forwardBlock(a, n, q_);
       return;
     }
-    k_.forwardLevel(a, n / 2, q_);
+    level(a, n / 2, k_.forwardLevel);
     halves(n, [&](std::size_t i) { forwardPower(a + i * (n / 2), n / 2); });
   }
 
@@ -291,10 +332,11 @@ class Transform {
       return;
     }
     halves(n, [&](std::size_t i) { inversePower(a + i * (n / 2), n / 2); });
-    k_.inverseLevel(a, n / 2, q_);
+    level(a, n / 2, k_.inverseLevel);
   }
 
   const TransformKernels& k_;
+  int prime_;
   Length length_;
   std::shared_ptr<const Twiddles> twiddles_;
   bool parallel_;

@@ -40,20 +40,26 @@ struct ThirdsTwists {
 struct TransformKernels {
   // Vector width in doubles; a transform is at least width^2 long.
   std::size_t width;
-  // The top level of the forward transform of 2h values (decimation in frequency), h >= width:
-  // the calls for the two halves that follow may run at once.
-  void (*forwardLevel)(double* a, std::size_t h, const KernelPrime& q);
+  // The top level of the forward transform of 2h values (decimation in frequency), h >= width,
+  // for the first `count` pairs (a[j], a[h + j]), a multiple of width: a later part of the level
+  // is a call with a and w moved on by the same number of pairs, so that parts may run at once,
+  // as may the calls for the two halves that follow.
+  void (*forwardLevel)(double* a, std::size_t h, std::size_t count, const KernelPrime& q);
   // The whole forward transform of n values, level by level; the output is in an order of the
   // kernel's own, which inverseBlock takes back.
   void (*forwardBlock)(double* a, std::size_t n, const KernelPrime& q);
   // The inverse transform (decimation in time) times n: inverseBlock over the halves, then
   // inverseLevel over the whole.
   void (*inverseBlock)(double* a, std::size_t n, const KernelPrime& q);
-  void (*inverseLevel)(double* a, std::size_t h, const KernelPrime& q);
+  void (*inverseLevel)(double* a, std::size_t h, std::size_t count, const KernelPrime& q);
   // The radix-3 level over the thirds of a transform of length 3m, before (forward) or after
-  // (inverse) the power-of-two transforms of the thirds (see ThirdsTwists).
-  void (*forwardThirds)(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q);
-  void (*inverseThirds)(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q);
+  // (inverse) the power-of-two transforms of the thirds (see ThirdsTwists), for the first `count`
+  // triples (a[j], a[m + j], a[2m + j]); a later part starts from a moved on and twists that
+  // start where it does.
+  void (*forwardThirds)(double* a, std::size_t m, std::size_t count, const ThirdsTwists& t,
+                        const KernelPrime& q);
+  void (*inverseThirds)(double* a, std::size_t m, std::size_t count, const ThirdsTwists& t,
+                        const KernelPrime& q);
   // a[i] = a[i] b[i] s mod p (b may be a), with sq = s / p.
   void (*pointwise)(double* a, const double* b, std::size_t n, double s, double sq,
                     const KernelPrime& q);

@@ -53,10 +53,10 @@ struct VectorKernels {
     return V::add(V::fnmadd(q, p, h), l);
   }
 
-  static void forwardLevel(double* a, std::size_t h, const KernelPrime& q) {
+  static void forwardLevel(double* a, std::size_t h, std::size_t count, const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
     const double* w = q.w + h;
-    for (std::size_t j = 0; j < h; j += W) {
+    for (std::size_t j = 0; j < count; j += W) {
       const T x = V::load(a + j), y = V::load(a + h + j);
       const T wj = V::load(w + j);
       V::store(a + j, reduce(V::add(x, y), p, pinv));
@@ -64,10 +64,10 @@ struct VectorKernels {
     }
   }
 
-  static void inverseLevel(double* a, std::size_t h, const KernelPrime& q) {
+  static void inverseLevel(double* a, std::size_t h, std::size_t count, const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
     const double* w = q.iw + h;
-    for (std::size_t j = 0; j < h; j += W) {
+    for (std::size_t j = 0; j < count; j += W) {
       const T x = reduce(V::load(a + j), p, pinv);
       const T wj = V::load(w + j);
       const T t = mulFixed(V::load(a + h + j), wj, V::mul(wj, pinv), p);
@@ -116,7 +116,7 @@ struct VectorKernels {
 
   static void forwardBlock(double* a, std::size_t n, const KernelPrime& q) {
     for (std::size_t h = n / 2; h >= W; h /= 2) {
-      for (std::size_t s = 0; s < n; s += 2 * h) forwardLevel(a + s, h, q);
+      for (std::size_t s = 0; s < n; s += 2 * h) forwardLevel(a + s, h, h, q);
     }
     for (std::size_t s = 0; s < n; s += W * W) forwardBottom(a + s, q);
   }
@@ -124,7 +124,7 @@ struct VectorKernels {
   static void inverseBlock(double* a, std::size_t n, const KernelPrime& q) {
     for (std::size_t s = 0; s < n; s += W * W) inverseBottom(a + s, q);
     for (std::size_t h = W; h < n; h *= 2) {
-      for (std::size_t s = 0; s < n; s += 2 * h) inverseLevel(a + s, h, q);
+      for (std::size_t s = 0; s < n; s += 2 * h) inverseLevel(a + s, h, h, q);
     }
   }
 
@@ -152,13 +152,14 @@ struct VectorKernels {
 
   // With the cube root w: y0 = x0 + x1 + x2, y1 = x0 - x2 + w (x1 - x2), y2 = x0 - x1 - w (x1 -
   // x2) (from w^2 = -1 - w), y1 and y2 then twisted by r^j and r^2j.
-  static void forwardThirds(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q) {
+  static void forwardThirds(double* a, std::size_t m, std::size_t count, const ThirdsTwists& t,
+                            const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
     const T w = V::set1(t.omega), wq = V::set1(t.omegaq);
     Twists twist(t);
     double* a1 = a + m;
     double* a2 = a + 2 * m;
-    for (std::size_t j = 0; j < m; j += W) {
+    for (std::size_t j = 0; j < count; j += W) {
       const T x0 = V::load(a + j), x1 = V::load(a1 + j), x2 = V::load(a2 + j);
       const T c = mulFixed(V::sub(x1, x2), w, wq, p);
       V::store(a + j, reduce(V::add(x0, V::add(x1, x2)), p, pinv));
@@ -170,13 +171,14 @@ struct VectorKernels {
     }
   }
 
-  static void inverseThirds(double* a, std::size_t m, const ThirdsTwists& t, const KernelPrime& q) {
+  static void inverseThirds(double* a, std::size_t m, std::size_t count, const ThirdsTwists& t,
+                            const KernelPrime& q) {
     const T p = V::set1(q.p), pinv = V::set1(q.pinv);
     const T w = V::set1(t.omega), wq = V::set1(t.omegaq);
     Twists twist(t);
     double* a1 = a + m;
     double* a2 = a + 2 * m;
-    for (std::size_t j = 0; j < m; j += W) {
+    for (std::size_t j = 0; j < count; j += W) {
       const T z0 = V::load(a + j);
       const T z1 = mulFixed(V::load(a1 + j), twist.r1, twist.r1q, p);
       const T z2 = mulFixed(V::load(a2 + j), twist.r2, twist.r2q, p);
