@@ -6,7 +6,9 @@
 The times are medians over the repetitions of one run, both libraries in the same process. The
 last columns are the growth exponents from 10^5 to 10^7 decimal digits (log of the time ratio
 over log of the size ratio), for Int and for GMP, where both sizes were measured. Extra flags go
-to int_bench, e.g. -- --huge-max=1000000 --huge-skip=DivMod:10000000.
+to int_bench, e.g. -- --huge-max=1000000 --huge-skip=DivMod:10000000. The library's huge products
+use the hardware's threads unless TARN_THREADS says otherwise: set TARN_THREADS=1 for the
+single-threaded table (GMP has one thread either way).
 """
 
 import argparse

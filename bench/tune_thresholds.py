@@ -23,7 +23,13 @@ least over all of them: the lower method's time below it and the upper method's 
 each over the faster of the two at that size, summed over the sizes. The upper method's cost can
 step up and down with the size (the transform's lengths), so one size where it loses does not
 move the switch past the sizes where it wins. The shapes that Toom-Cook does not take
-(transformUnbalanced, transformShorter) have no series here and are left as they are.
+(transformUnbalanced, transformShorter and their vector and portable forms) have no series here
+and are left as they are.
+
+The transform runs on vector units where the processor has them: tune transform and
+transformSquare with TARN_CPU_DISABLE=all in the environment (int_bench passes it to the library),
+and vectorTransform and vectorTransformSquare without it, each with --only. The portable build's
+switches (portable...) are measured under Node, not here.
 """
 
 import argparse
@@ -49,6 +55,8 @@ OPERATIONS = {
     "toom4Square": ("Square", lambda t: t),
     "transform": ("Multiply", lambda t: t / 2),
     "transformSquare": ("Square", lambda t: t),
+    "vectorTransform": ("Multiply", lambda t: t / 2),
+    "vectorTransformSquare": ("Square", lambda t: t),
     "transformWrapped": ("ToString", lambda t: 4 * t),
     "newtonDivisor": ("DivMod", lambda t: t),
     "newtonQuotient": ("DivMod", lambda t: t),
@@ -69,6 +77,8 @@ CROSSOVERS = {
     "toom4Square": ("Square", "toom3", "toom4", False),
     "transform": ("Multiply", "toom4", "transform", True),
     "transformSquare": ("Square", "toom4", "transform", False),
+    "vectorTransform": ("Multiply", "toom4", "transform", True),
+    "vectorTransformSquare": ("Square", "toom4", "transform", False),
 }
 CROSSOVER_SCALES = [1 / 3, 0.45, 0.6, 0.8, 1.0, 1.25, 1.6, 2.0, 2.5, 3.0]
 

@@ -113,7 +113,8 @@ install(FILES ${PROJECT_BINARY_DIR}/tarnConfig.cmake ${PROJECT_BINARY_DIR}/tarnC
 # file's own place, so the installed tree can move. Users compile with -std=c++20 or later.
 string(REGEX REPLACE "[^/]+" ".." tarn_pc_up "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 set(tarn_pc_cflags "")
-set(tarn_pc_libs "")
+# The library runs its huge products on threads of its own.
+set(tarn_pc_libs " -pthread")
 if(TARN_INTERNAL_CHECKS)
   string(APPEND tarn_pc_cflags " -DTARN_INTERNAL_CHECKS")
 endif()

@@ -9,7 +9,13 @@
 // The count 0xFF reaches the methods for long operands, whose switch sizes no fuzz input could
 // spell out digit by digit: it is followed by a byte that picks one of those sizes, a byte
 // that moves the length a few digits either way, a byte for the digits' shape and a four-byte
-// seed from which the digits are drawn.
+// seed from which the digits are drawn. The top two bits of the first byte pick the processor
+// path of the transform products: every feature, 256-bit vectors only, or none (the integer
+// transform).
+//
+// Inputs with a long operand (above longDigits) check the products, one division each way and
+// nothing else: the whole set on such operands took most of the fuzzer's time and let it try a
+// few hundred inputs in a smoke run.
 
 #include <gmp.h>
 
@@ -24,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bigint/cpu_features.h"
 #include "bigint/exception.h"
 #include "bigint/int.h"
 #include "bigint/thresholds.h"
@@ -63,13 +70,21 @@ class Bytes {
 // An operand of a length near one of the switch sizes of the digit routines.
 Int readLongOperand(Bytes& bytes) {
   namespace t = thresholds;
-  static constexpr std::size_t sizes[] = {
-      t::karatsuba,         t::karatsubaSquare,
-      t::transform / 8,     t::transform / 2,
-      t::transform,         t::transformSquare,
-      t::recursiveDivisor,  t::recursiveDivisor + t::recursiveQuotient,
-      2 * t::recursiveBase, t::newtonRepeated,
-      t::reciprocalBase,    2 * t::transform};
+  static constexpr std::size_t sizes[] = {t::karatsuba,
+                                          t::karatsubaSquare,
+                                          t::transform / 8,
+                                          t::transform / 2,
+                                          t::transform,
+                                          t::transformSquare,
+                                          t::vectorTransform / 2,
+                                          t::vectorTransformShorter,
+                                          t::vectorTransformSquare,
+                                          t::recursiveDivisor,
+                                          t::recursiveDivisor + t::recursiveQuotient,
+                                          2 * t::recursiveBase,
+                                          t::newtonRepeated,
+                                          t::reciprocalBase,
+                                          2 * t::transform};
   const std::size_t base = sizes[bytes.next() % std::size(sizes)];
   const std::size_t length = std::max<std::size_t>(1, base + bytes.next() % 9 - 4);
   const std::uint8_t shape = bytes.next();
@@ -304,6 +319,30 @@ void checkMachine(Checker& c, std::uint8_t control) {
   }
 }
 
+// The checks for inputs with a long operand: the product both ways round, the squares, and the
+// floor division each way.
+void checkLong(Checker& c) {
+  const Int& x = c.x();
+  const Int& y = c.y();
+  Mpz e, q, r;
+  mpz_mul(e.get(), c.mx(), c.my());
+  c.expect("multiply", x.multiply(y), e.get());
+  c.expect("multiply swapped", y.multiply(x), e.get());
+  mpz_mul(e.get(), c.mx(), c.mx());
+  c.expect("square", x.multiply(x), e.get());
+  mpz_mul(e.get(), c.my(), c.my());
+  c.expect("square", y.multiply(y), e.get());
+  for (bool swap : {false, true}) {
+    const Int& u = swap ? y : x;
+    const Int& v = swap ? x : y;
+    if (v.isZero()) continue;
+    mpz_fdiv_qr(q.get(), r.get(), swap ? c.my() : c.mx(), swap ? c.mx() : c.my());
+    Int remainder;
+    c.expect("divMod quotient", Int::divMod(u, v, remainder, Rounding::floor), q.get());
+    c.expect("divMod remainder", remainder, r.get());
+  }
+}
+
 void checkText(Checker& c) {
   const Int& x = c.x();
   std::vector<char> expected(mpz_sizeinbase(c.mx(), 10) + 2);
@@ -317,9 +356,19 @@ void checkText(Checker& c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tarn::Bytes bytes(data, size);
   const std::uint8_t control = bytes.next();
+  constexpr tarn::CpuFeatureSet paths[] = {
+      ~tarn::CpuFeatureSet{0},
+      tarn::cpuFeatureBit(tarn::CpuFeature::avx2) | tarn::cpuFeatureBit(tarn::CpuFeature::fma), 0,
+      ~tarn::CpuFeatureSet{0}};
+  tarn::CpuFeatureMask path(paths[control >> 6]);
   tarn::Int x = tarn::readOperand(bytes);
   tarn::Int y = tarn::readOperand(bytes);
   tarn::Checker checker(x, y);
+  constexpr std::uint32_t longDigits = 300;
+  if (x.size() > longDigits || y.size() > longDigits) {
+    tarn::checkLong(checker);
+    return 0;
+  }
   tarn::checkBinary(checker);
   tarn::checkMachine(checker, control);
   tarn::checkText(checker);

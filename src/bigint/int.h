@@ -59,6 +59,16 @@
 //   "Invalid format specification: S"   std::format with a specification Int does not have
 //                                       (as std::format_error)
 // Running out of memory is std::bad_alloc, as anywhere in C++. Nothing else throws.
+//
+// Worker threads. Products of huge operands (some hundred thousand digits up), and through them
+// the divisions, square roots and radix conversions of such numbers, share their work among up
+// to threadCount() threads of a small pool of the library's own; the result is the same for any
+// count. The count is the hardware's (at most 64) unless the environment variable TARN_THREADS
+// (a positive number, read at the first use) or setThreadCount says otherwise; 1 keeps every
+// operation on the calling thread, and setThreadCount(0) goes back to the default. The pool's
+// threads only read the operands' digits and write the result's, and the call returns after
+// they are done, so to its caller a threaded operation is one ordinary call: several threads may
+// each run such operations at once, sharing the pool, on values each of them may use.
 
 #include <atomic>
 #include <compare>
@@ -717,6 +727,10 @@ inline std::strong_ordering operator<=>(const Int& x, const Int& y) noexcept {
 // std::oct (upper-case digits with std::uppercase), '0x' or '0' with std::showbase, '+' with
 // std::showpos; the stream's width, fill and left or right adjustment apply to the whole text.
 std::ostream& operator<<(std::ostream& out, const Int& x);
+
+// The number of threads the huge operations may use, and setting it (see "Threads" above).
+std::size_t threadCount() noexcept;
+void setThreadCount(std::size_t count) noexcept;
 
 }  // namespace tarn
 

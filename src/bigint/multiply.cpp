@@ -11,6 +11,7 @@
 #include "bigint/check.h"
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
+#include "bigint/multiply_vector.h"
 #include "bigint/residue.h"
 #include "bigint/scratch.h"
 
@@ -20,9 +21,9 @@
 // m = min(floor(la / 2), lb), squares are detected digit by digit, and each split level has one
 // zeroed scratch array, cleared before it is released.
 //
-// How the schoolbook routines form their rows is the module's own: instead of a row buffer
-// (T = b * a[i], then r += T) they use a fused multiply-accumulate row, r += a * w, and on a
-// little-endian machine with 128-bit intermediates they take the multiplier w two digits (64
+// Each schoolbook row adds one multiple of the multiplicand into the result where it stands,
+// r += a * w in a single multiply-accumulate pass, with no intermediate row to add afterwards.
+// On a little-endian machine with 128-bit intermediates the multiplier w is taken two digits (64
 // bits) at a time and the multiplicand two digits at a time, so one 64 x 64 -> 128-bit machine
 // product does the work of four digit products. The sums are exact, so the result is the same
 // digit for digit, and the routines need no scratch at all (in particular no heap allocation).
@@ -236,7 +237,7 @@ bool isUnbalanced(std::size_t la, std::size_t lb) noexcept {
 
 void unbalancedMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
   TARN_CHECK("multiply", isUnbalanced(la, lb) && lb >= 1);
-  if (2 * lb < karatsubaThreshold) {
+  if (2 * lb < thresholds::karatsuba) {
     // A short b: its rows over all of a are the cheapest product there is.
     schoolbookMultiply(r, a, la, b, lb);
   } else {
@@ -271,16 +272,29 @@ namespace {
 // intermediates the transform does not exist, and the calls below are never made.
 bool useTransform(std::size_t la, std::size_t lb) noexcept {
   if (!transformAvailable) return false;
+  if (vectorTransformAvailable()) {
+    if (lb > 2 * ((la + 2) / 3)) return la + lb >= thresholds::vectorTransform;
+    return la + lb >= thresholds::vectorTransformUnbalanced &&
+           lb >= thresholds::vectorTransformShorter;
+  }
+#if defined(TARN_BIGINT_PORTABLE)
+  if (lb > 2 * ((la + 2) / 3)) return la + lb >= thresholds::portableTransform;
+  return la + lb >= thresholds::portableTransformUnbalanced &&
+         lb >= thresholds::portableTransformShorter;
+#else
   if (lb > 2 * ((la + 2) / 3)) return la + lb >= thresholds::transform;
   return la + lb >= thresholds::transformUnbalanced && lb >= thresholds::transformShorter;
+#endif
 }
 bool useTransformSquare(std::size_t n) noexcept {
-  return transformAvailable && n >= thresholds::transformSquare;
+  if (!transformAvailable) return false;
+  return n >= (vectorTransformAvailable() ? thresholds::vectorTransformSquare
+                                          : thresholds::transformSquare);
 }
 
 }  // namespace
 
-#if !TARN_LOWLEVEL_U128
+#if !defined(__SIZEOF_INT128__)
 void transformMultiply(Digit*, const Digit*, std::size_t, const Digit*, std::size_t) {
   TARN_CHECK("multiply", false);
 }
@@ -316,7 +330,7 @@ void multiplyDispatch(Digit* r, const Digit* a, std::size_t aLength, const Digit
     std::swap(la, lb);
   }
   if (lb == 0) return;
-  if (la + lb < karatsubaThreshold) {
+  if (la + lb < thresholds::karatsuba) {
     schoolbookMultiply(r, a, la, b, lb);
   } else if (useTransform(la, lb)) {
     transformMultiply(r, a, la, b, lb);
@@ -354,7 +368,7 @@ void schoolbookMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
 
 void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
   TARN_CHECK("multiply", la >= lb && lb >= 1);
-  TARN_CHECK("multiply", la + lb >= karatsubaThreshold);
+  TARN_CHECK("multiply", la + lb >= thresholds::karatsuba);
   // The split overwrites its whole area; the partial products z0 and z2 are formed in place, in
   // an area that must be zero for them.
   clearArea(r, la + lb);
@@ -363,7 +377,7 @@ void karatsubaMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b,
 
 void squareDigits(Digit* r, const Digit* a, std::size_t n) {
   n = sigLength(a, n);
-  if (n < karatsubaSquareThreshold) {
+  if (n < thresholds::karatsubaSquare) {
     schoolbookSquare(r, a, n);
   } else if (useTransformSquare(n)) {
     transformSquare(r, a, n);
@@ -442,7 +456,7 @@ namespace {
 
 void karatsubaSplit(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
   TARN_CHECK("multiply", la >= lb && lb >= 1);
-  TARN_CHECK("multiply", la + lb >= karatsubaThreshold);
+  TARN_CHECK("multiply", la + lb >= thresholds::karatsuba);
 
   // The split at m = min(la / 2, lb): a = a1 B^m + a0, b = b1 B^m + b0, and the lengths of the
   // three partial products and the two sums.

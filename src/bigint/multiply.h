@@ -15,11 +15,6 @@
 
 namespace tarn::multiply {
 
-// The switch sizes live in thresholds.h; these names keep the schoolbook and Karatsuba ones at
-// hand for the tests.
-inline constexpr std::size_t karatsubaThreshold = thresholds::karatsuba;
-inline constexpr std::size_t karatsubaSquareThreshold = thresholds::karatsubaSquare;
-
 // r (rLength digits, rLength >= aLength + bLength) = a * b; digits above the product are zero.
 void multiplyDigits(Digit* r, std::size_t rLength, const Digit* a, std::size_t aLength,
                     const Digit* b, std::size_t bLength);
@@ -35,8 +30,9 @@ void karatsubaSquare(Digit* r, const Digit* a, std::size_t n);
 void toom3Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 // Toom-Cook's four-way split (multiply_toom4.cpp), likewise, for la >= lb > 3 ceil(la / 4).
 void toom4Multiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
-// The number-theoretic transform product (multiply_ntt.cpp); only where the machine has 128-bit
-// intermediates (transformAvailable). r needs la + lb digits, all of which are written.
+// The number-theoretic transform product (multiply_ntt.cpp); only where the compiler has 128-bit
+// intermediates (transformAvailable), in the portable build too. r needs la + lb digits, all of
+// which are written.
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb);
 void transformSquare(Digit* r, const Digit* a, std::size_t n);
 // The product modulo B^k - 1 (B = 2^32) for k a length the transform takes directly (from
@@ -46,7 +42,7 @@ void transformSquare(Digit* r, const Digit* a, std::size_t n);
 std::size_t transformModulusDigits(std::size_t digits);
 void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
                              const Digit* b, std::size_t lb);
-#if defined(__SIZEOF_INT128__) && !defined(TARN_BIGINT_PORTABLE)
+#if defined(__SIZEOF_INT128__)
 inline constexpr bool transformAvailable = std::endian::native == std::endian::little;
 #else
 inline constexpr bool transformAvailable = false;

@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -34,14 +35,28 @@
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
 #include "bigint/multiply.h"
+#include "bigint/multiply_vector.h"
 #include "bigint/scratch.h"
+#include "bigint/transform_modular.h"
 
-#if TARN_LOWLEVEL_U128
+// Only 128-bit intermediates are needed, not the digit loops' machine fast paths: the
+// WebAssembly build (portable digit loops) has the transform too.
+#if defined(__SIZEOF_INT128__)
 namespace tarn::multiply {
 
 namespace {
 
-using lowlevel::U128;
+using modular::U128;
+
+std::uint64_t load64(const Digit* p) noexcept {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+void store64(Digit* p, std::uint64_t x) noexcept {
+  std::memcpy(p, &x, sizeof x);
+}
 
 // One prime of the transform with its constants.
 struct Prime {
@@ -128,18 +143,8 @@ inline std::uint64_t reduceOnce(std::uint64_t x, std::uint64_t p) noexcept {
   return std::min(x, x - p);
 }
 
-// Plain modular arithmetic for the constants.
-std::uint64_t mulMod(std::uint64_t x, std::uint64_t y, std::uint64_t p) noexcept {
-  return static_cast<std::uint64_t>(static_cast<U128>(x) * y % p);
-}
-
-std::uint64_t powMod(std::uint64_t x, std::uint64_t e, std::uint64_t p) noexcept {
-  std::uint64_t result = 1;
-  for (; e != 0; e >>= 1, x = mulMod(x, x, p)) {
-    if (e & 1) result = mulMod(result, x, p);
-  }
-  return result;
-}
+using modular::mulMod;
+using modular::powMod;
 
 // The twiddle factors of the power-of-two transforms up to a length, by level: for every
 // half-length h below the length, w[h + j] = w_{2h}^j for j < h, with w_{2h} = g^((p - 1) / 2h)
@@ -334,8 +339,7 @@ Length lengthFor(std::size_t coefficients) {
 void load(std::uint64_t* t, std::size_t n, const Digit* a, std::size_t la,
           const Prime& q) noexcept {
   const std::size_t full = la / 2;
-  for (std::size_t k = 0; k < full; ++k)
-    t[k] = shoupMul(lowlevel::load64(a + 2 * k), 1, q.shoupOne, q.p);
+  for (std::size_t k = 0; k < full; ++k) t[k] = shoupMul(load64(a + 2 * k), 1, q.shoupOne, q.p);
   std::size_t k = full;
   if (la % 2 != 0) {
     t[k] = a[la - 1];
@@ -474,7 +478,7 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
   TARN_CHECK("multiply", carry == 0);
   for (std::size_t i = 0; 2 * i < digits; ++i) {
     if (2 * i + 1 < digits) {
-      lowlevel::store64(r + 2 * i, out[i]);
+      store64(r + 2 * i, out[i]);
     } else {
       r[2 * i] = static_cast<Digit>(out[i]);
       TARN_CHECK("multiply", (out[i] >> 32) == 0);
@@ -485,22 +489,26 @@ void transformProduct(Digit* r, const Digit* a, std::size_t la, const Digit* b, 
 }  // namespace
 
 void transformMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
+  if (vectorTransformMultiply(r, a, la, b, lb)) return;
   const std::size_t words = (la + 1) / 2 + (lb + 1) / 2;
   transformProduct(r, a, la, b, lb, false, lengthFor(words - 1), false);
 }
 
 std::size_t transformModulusDigits(std::size_t digits) {
+  if (const std::size_t k = vectorTransformModulusDigits(digits)) return k;
   return 2 * lengthFor((digits + 1) / 2).n;
 }
 
 void transformMultiplyModulo(Digit* r, std::size_t k, const Digit* a, std::size_t la,
                              const Digit* b, std::size_t lb) {
+  if (vectorTransformMultiplyModulo(r, k, a, la, b, lb)) return;
   const Length length = lengthFor(k / 2);
   TARN_CHECK("multiply", 2 * length.n == k && la <= k && lb <= k);
   transformProduct(r, a, la, b, lb, a == b && la == lb, length, true);
 }
 
 void transformSquare(Digit* r, const Digit* a, std::size_t n) {
+  if (vectorTransformSquare(r, a, n)) return;
   const std::size_t words = 2 * ((n + 1) / 2);
   transformProduct(r, a, n, a, n, true, lengthFor(words - 1), false);
 }

@@ -4,27 +4,39 @@
 // before it is given back (on every way out, exceptions included), so that no intermediate of a
 // computation outlives it in freed memory. Up to Local elements live inside the object, so short
 // operands never reach the heap; longer arrays come from the heap. `zeroed` hands the array out
-// zero; otherwise its contents are unspecified until written.
+// zero; otherwise its contents are unspecified until written. Arrays of a megabyte and more come
+// from the scratch pool (scratch_pool.h), which keeps such blocks for the next call instead of
+// giving them back to the system, whose fresh pages cost a fault each on first touch.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "bigint/digit.h"
 #include "bigint/lowlevel.h"
+#include "bigint/scratch_pool.h"
 #include "bigint/wipe.h"
 
 namespace tarn {
+
+// Arrays at least this long (in bytes) come from the scratch pool.
+inline constexpr std::size_t pooledBytes = std::size_t{1} << 20;
 
 template <class T, std::size_t Local = 0>
 class Scratch {
  public:
   Scratch() noexcept = default;
   explicit Scratch(std::size_t n, bool zeroed = false) : size_(n) {
+    static_assert(std::is_trivially_copyable_v<T>);
     if (n <= Local) {
       data_ = local_;
       if (zeroed) clearFront(n);
+    } else if (n * sizeof(T) >= pooledBytes) {
+      pooled_ = std::make_unique<PooledBlock>(n * sizeof(T));
+      data_ = pooled_->as<T>();
+      if (zeroed) std::memset(static_cast<void*>(data_), 0, n * sizeof(T));
     } else if (zeroed) {
       heap_ = std::make_unique<T[]>(n);  // value-initialised: zero
       data_ = heap_.get();
@@ -37,13 +49,15 @@ class Scratch {
   Scratch(Scratch&& other) noexcept requires(Local == 0)
       : size_(std::exchange(other.size_, 0)),
         data_(std::exchange(other.data_, nullptr)),
-        heap_(std::move(other.heap_)) {}
+        heap_(std::move(other.heap_)),
+        pooled_(std::move(other.pooled_)) {}
   Scratch& operator=(Scratch&& other) noexcept requires(Local == 0) {
     if (this != &other) {
       release();
       size_ = std::exchange(other.size_, 0);
       data_ = std::exchange(other.data_, nullptr);
       heap_ = std::move(other.heap_);
+      pooled_ = std::move(other.pooled_);
     }
     return *this;
   }
@@ -82,6 +96,8 @@ class Scratch {
 #if defined(__GNUC__) || defined(__clang__)
       __asm__ __volatile__("" : : "r"(local_) : "memory");
 #endif
+    } else if (pooled_) {
+      pooled_.reset();  // the pool clears the block
     } else {
       wipeBytes(data_, size_ * sizeof(T));
     }
@@ -90,6 +106,7 @@ class Scratch {
   std::size_t size_ = 0;
   T* data_ = nullptr;
   std::unique_ptr<T[]> heap_;
+  std::unique_ptr<PooledBlock> pooled_;
   T local_[Local == 0 ? 1 : Local];
 };
 

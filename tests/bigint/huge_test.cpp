@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bigint/cpu_features.h"
 #include "bigint/divide.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
@@ -94,19 +95,39 @@ void expectDivision(const Digits& u, const Digits& v) {
   EXPECT_EQ(rem, digitsOfMpz(wantR, v.size())) << u.size() << " / " << v.size();
 }
 
+// The integer transform's switch sizes with the vector units masked off, the vector transform's
+// with them on (where the processor has them).
 TEST(HugeProducts, AtTheTransformThresholdsInEveryShape) {
+  struct Switches {
+    CpuFeatureSet features;
+    std::size_t balanced, unbalanced, shorter, square;
+  };
+  const Switches switches[] = {
+      {0, thresholds::transform, thresholds::transformUnbalanced, thresholds::transformShorter,
+       thresholds::transformSquare},
+      {~CpuFeatureSet{0}, thresholds::vectorTransform, thresholds::vectorTransformUnbalanced,
+       thresholds::vectorTransformShorter, thresholds::vectorTransformSquare}};
   std::mt19937 gen(1);
-  const std::size_t t = thresholds::transform;
-  for (std::size_t sum : {t - 1, t, t + 1}) {
-    for (Shape shape : allShapes) {
-      expectProduct(operand(sum / 2, shape, gen), operand(sum - sum / 2, Shape::random, gen));
+  for (const Switches& at : switches) {
+    CpuFeatureMask mask(at.features);
+    const std::size_t t = at.balanced;
+    for (std::size_t sum : {t - 1, t, t + 1}) {
+      for (Shape shape : allShapes) {
+        expectProduct(operand(sum / 2, shape, gen), operand(sum - sum / 2, Shape::random, gen));
+      }
     }
-  }
-  const std::size_t s = thresholds::transformSquare;
-  for (std::size_t n : {s - 1, s, s + 1}) {
-    for (Shape shape : allShapes) {
-      const Digits a = operand(n, shape, gen);
-      expectProduct(a, a);
+    for (std::size_t sum : {at.unbalanced - 1, at.unbalanced, at.unbalanced + 1}) {
+      for (std::size_t shorter : {at.shorter - 1, at.shorter}) {
+        expectProduct(operand(sum - shorter, Shape::random, gen),
+                      operand(shorter, Shape::allOnes, gen));
+      }
+    }
+    const std::size_t s = at.square;
+    for (std::size_t n : {s - 1, s, s + 1}) {
+      for (Shape shape : allShapes) {
+        const Digits a = operand(n, shape, gen);
+        expectProduct(a, a);
+      }
     }
   }
 }

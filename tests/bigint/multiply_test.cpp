@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bigint/lowlevel.h"
+#include "bigint/thresholds.h"
 
 namespace tarn::multiply {
 namespace {
@@ -104,8 +105,8 @@ void checkDispatch(const Digits& a, const Digits& b) {
 }
 
 // The split threshold is a tuned constant; the shapes below are placed relative to it.
-constexpr std::size_t split = karatsubaThreshold;
-constexpr std::size_t squareSplit = karatsubaSquareThreshold;
+constexpr std::size_t split = thresholds::karatsuba;
+constexpr std::size_t squareSplit = thresholds::karatsubaSquare;
 
 TEST(MultiplyEdgeCases, ThresholdShapes) {
   // Combined length one below the threshold: schoolbook; at the threshold with equal lengths and
