@@ -24,11 +24,11 @@
 // (the headers it includes come with it). The pkg-config name and the CMake package are both
 // "tarn" (target tarn::bigint).
 //
-// Text for the constructors from text follows these rules (operator>> and the _int literal, in
-// int_std.h, read as the C++ library reads machine integers):
+// Text for the constructors from text follows these rules (Int::parseLenient, operator>> and the
+// _int literal, in int_std.h, are more lenient; see there):
 //   * An optional '+' or '-' comes first; a lone sign is not a number.
-//   * Digits are 0-9 and A-F. With the radix given (2 to 16), lower-case a-f are digits too;
-//     with the radix unspecified, they are not (see below). A digit must be below the radix.
+//   * Digits are 0-9 and A-F, upper case only, with or without a radix given: Int("ff", 16)
+//     fails as Int("0x1f") does. A digit must be below the radix.
 //   * '_' separates groups of digits and is ignored wherever it stands: "1_000_000" is a million.
 //   * Nothing else is accepted: no white space, no decimal point, no suffix. Text is read as
 //     bytes, so a byte outside ASCII is never a digit.
@@ -36,10 +36,9 @@
 //     characters may begin with 0b, 0o, 0d or 0x (either case) to choose radix 2, 8, 10 or 16,
 //     and is decimal otherwise. Such a text may then not begin with 0: "007" and "010" would
 //     mean seven and eight to a C programmer and ten to everyone else, so they are refused
-//     rather than guessed. One- and two-character texts ("0", "07") are plain decimal. After a
-//     prefix the digits are upper case only ("0x1F", not "0x1f").
-//   * With the radix given, no prefix is recognised and leading zeros are allowed: Int("0xff",
-//     16) fails, Int("ff", 16) is 255, Int("007", 10) is 7.
+//     rather than guessed. One- and two-character texts ("0", "07") are plain decimal.
+//   * With the radix given, no prefix is recognised and leading zeros are allowed: Int("0xFF",
+//     16) fails, Int("FF", 16) is 255, Int("007", 10) is 7.
 //   * The empty text reads as 0.
 // Failures are IntException with one of these messages:
 //   "Leading zero not permitted if radix unspecified"    a text such as "007" or "0_7"
@@ -82,6 +81,10 @@
 namespace tarn {
 
 class Int;
+
+namespace radix {
+enum class LetterCase : std::uint8_t;
+}  // namespace radix
 
 // The machine integers that convert to Int: every standard integer and character type, but not
 // bool (Int(true) is more likely a mistake than a number).
@@ -141,6 +144,10 @@ class Int final {
   explicit Int(std::string_view text);
   // Text with an optional sign in radix 2 to 16, or unspecifiedRadix.
   Int(std::string_view text, std::uint32_t radix);
+  // The same rules and failures as the constructor, except that the letters may be lower case
+  // too, anywhere an upper-case digit may stand: parseLenient("ff", 16) and parseLenient("0x1f")
+  // are 255 and 31. For text typed by people; the constructor reads the library's own forms.
+  static Int parseLenient(std::string_view text, std::uint32_t radix = unspecifiedRadix);
   static Int fromLong(std::int64_t v);
   static Int fromUlong(std::uint64_t v);
   // The value of v truncated toward zero (2.9 gives 2, -2.9 gives -2), exact for every finite
@@ -373,6 +380,8 @@ class Int final {
   static Int fromWords(std::uint64_t low, std::uint64_t high);
   // a * b for products outside the 64-bit range (|a|, |b| <= 2^32).
   static Int productSlow(std::int64_t a, std::int64_t b);
+  // Both readings of signed text: the constructor's (upper case) and parseLenient's.
+  static Int fromSignedText(std::string_view text, std::uint32_t radix, radix::LetterCase letters);
   void checkOperands(const Int& y) const noexcept {
     if constexpr (checked) {
       checkNormal();

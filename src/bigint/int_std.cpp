@@ -71,7 +71,7 @@ std::istream& operator>>(std::istream& in, Int& x) {
     x = Int::zero;
     state |= std::ios_base::failbit;
   } else {
-    x = Int(text, radix);
+    x = Int::parseLenient(text, radix);
   }
   in.setstate(state);
   return in;
@@ -99,7 +99,7 @@ Int operator""_int(const char* digits) {
       rest.remove_prefix(1);
     }
   }
-  return Int(rest, radix);
+  return Int::parseLenient(rest, radix);
 }
 
 }  // namespace literals
