@@ -59,6 +59,14 @@
 //                                       (as std::format_error)
 // Running out of memory is std::bad_alloc, as anywhere in C++. Nothing else throws.
 
+// The header needs C++20 (concepts, <compare>, <span>); under an older standard everything
+// below would fail in hundreds of lines, so it is skipped and only this one reason is given.
+// GCC 10 and Clang 10 announce C++20 as 201709 and 201707, hence "newer than C++17"; MSVC
+// reports its standard in _MSVC_LANG.
+#if !(__cplusplus > 201703L || (defined(_MSVC_LANG) && _MSVC_LANG > 201703L))
+#error "tarn/bigint/int.h needs C++20 or later: compile with -std=c++20"
+#else
+
 #include <atomic>
 #include <compare>
 #include <concepts>
@@ -731,3 +739,5 @@ std::ostream& operator<<(std::ostream& out, const Int& x);
 
 #include "int_number_theory.h"
 #include "int_std.h"
+
+#endif  // C++20
