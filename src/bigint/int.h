@@ -15,6 +15,24 @@
 // Int is immutable: no public operation changes a value once it is built. Operations return a
 // new value or, where the result equals an operand, that operand (which costs no allocation).
 //
+// Threads. The storage of a long value counts its holders without atomic instructions, so that
+// values used by one thread pay nothing for threads. This gives two rules:
+//   * A value, every copy of it and every value computed from it (which may be the very same
+//     storage: x + 0 is x) belong to one thread at a time. They may move to another thread
+//     through anything that orders the two threads (a mutex, a queue, a thread's start or join,
+//     a future), all together or one by one, but two threads may not use them at the same time,
+//     not even to read: reading may copy, and copying or dropping one counts.
+//   * After x.shareAcrossThreads(), any number of threads may use x and its copies at the same
+//     time, as they may any immutable object (each thread its own Int objects: assigning to one
+//     Int object while another thread reads it is a data race, as for every C++ type). Call it
+//     while no other thread can reach the value; results a thread computes from a shared value
+//     are again that thread's own, unless they are the shared storage itself.
+// The digit arrays themselves are never written once a value is handed out: code that reads
+// digits() from several threads at once (the library's threaded products do, from the workers
+// of one product while the caller waits) needs no mark, as long as no thread copies or drops an
+// Int meanwhile. Values of two digits (-2^32 to 2^32 - 1) and the shared constants have no
+// storage and may be used anywhere at once.
+//
 // Naming: an operation with the suffix Int or Uint takes a signed or unsigned 32-bit machine
 // integer as its right operand; Reversed means the machine integer is the left operand.
 // divMod with Rounding::floor is the floor division and remainder that Tarn's // and MOD use;
@@ -158,6 +176,13 @@ class Int final {
   static Int parseLenient(std::string_view text, std::uint32_t radix = unspecifiedRadix);
   static Int fromLong(std::int64_t v);
   static Int fromUlong(std::uint64_t v);
+  // The 128-bit two's-complement number high * 2^64 + low (as a signed __int128 splits).
+  static Int fromWideWords(std::uint64_t low, std::uint64_t high);
+  // The product of the magnitudes a1 * 2^64 + a0 and b1 * 2^64 + b0, negated when `negative`:
+  // for callers that hold their operands as 128-bit machine integers (wideProduct, in
+  // machine_int.h), so that no operand has to be built as an Int first.
+  static Int productOfMagnitudes(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0,
+                                 std::uint64_t b1, bool negative);
   // The value of v truncated toward zero (2.9 gives 2, -2.9 gives -2), exact for every finite
   // double. Throws IntException "Not a finite number" for infinities and NaN. Named rather than
   // a constructor, so that no double turns into an Int unasked.
@@ -186,6 +211,12 @@ class Int final {
   void swap(Int& other) noexcept {
     std::swap(size_, other.size_);
     std::swap(u_, other.u_);
+  }
+  // Lets several threads use this value and its copies at the same time (see "Threads" at the
+  // top of this file). Call it while no other thread can reach the value or a copy of it; the
+  // mark lasts as long as the storage. A value of two digits has no storage and needs none.
+  void shareAcrossThreads() const noexcept {
+    if (!isInline()) u_.heap->markSharedAcrossThreads();
   }
 
   // The shared constants, built before anything else runs.
@@ -312,23 +343,49 @@ class Int final {
   // Reports a failed internal check of the inline code (aborts; see check.h).
   [[noreturn]] static void checkFailed(const char* condition) noexcept;
 
-  // Reference-counted digit storage of values with more than two digits. The count is atomic so
-  // that values may be shared across threads like any other immutable object.
+  // Reference-counted digit storage of values with more than two digits. The count is kept
+  // without atomic instructions (a lock-prefixed decrement at every release was 29% of a loop of
+  // small products) until shareAcrossThreads marks the storage; from then on, for the rest of
+  // its life, it is counted atomically. See "Threads" at the top of this file.
   class Storage {
    public:
     static Storage* create(std::uint32_t capacity);
-    void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void retain() noexcept {
+      if (sharedAcrossThreads()) [[unlikely]] {
+        refs_.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        // One thread at a time: a plain load and store (the atomic type only so that the
+        // shared form can use the same word).
+        refs_.store(refs_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      }
+    }
     // Acquire: the writes another thread made before letting go of its reference happen before
     // whatever the one remaining holder writes next.
     bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
     void release() noexcept {
-      if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
+      if (sharedAcrossThreads()) [[unlikely]] {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
+        return;
+      }
+      const std::uint32_t refs = refs_.load(std::memory_order_relaxed);
+      if (refs == 1) {
+        destroy();
+      } else {
+        refs_.store(refs - 1, std::memory_order_relaxed);
+      }
     }
     Digit* digits() noexcept { return reinterpret_cast<Digit*>(this + 1); }
     const Digit* digits() const noexcept { return reinterpret_cast<const Digit*>(this + 1); }
-    std::uint32_t capacity() const noexcept { return capacity_; }
+    std::uint32_t capacity() const noexcept { return capacity_ & ~sharedFlag; }
+    bool sharedAcrossThreads() const noexcept { return (capacity_ & sharedFlag) != 0; }
+    // Called only while one thread holds every reference (the rule of shareAcrossThreads).
+    void markSharedAcrossThreads() noexcept { capacity_ |= sharedFlag; }
 
    private:
+    // Capacities stay far below 2^31 digits (a value has fewer than 2^31 bits), so the top bit
+    // of the capacity word carries the mark and the header stays two words.
+    static constexpr std::uint32_t sharedFlag = 0x80000000u;
+
     explicit Storage(std::uint32_t capacity) noexcept : capacity_(capacity) {}
     void destroy() noexcept;
 
@@ -414,6 +471,8 @@ class Int final {
   Int subtractIntSlow(std::int32_t n) const;
   Int subtractUintSlow(std::uint32_t n) const;
   Int multiplySlow(const Int& y) const;
+  // The product of operands below 2^128 in magnitude; done false (and nothing built) for any other.
+  Int multiplyShort(const Int& y, bool& done) const;
   Int multiplyUintSlow(std::uint32_t n) const;
   static Int divModSlow(const Int& x, const Int& y, Int& remainder, Rounding rounding);
   [[noreturn]] static void throwDivideByZero(Int& remainder);

@@ -2,6 +2,7 @@
 // integers, comparison, conversions to machine numbers, digit access and negation.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -62,11 +63,16 @@ struct BlockCacheCloser {
 };
 thread_local BlockCacheCloser blockCacheCloser;
 
+// The smallest class whose capacity (4 << c) holds `capacity` digits; blockClasses or more for
+// capacities beyond the largest class. Computed rather than searched: it runs at every value
+// made and dropped.
 constexpr std::uint32_t classOf(std::uint32_t capacity) noexcept {
-  std::uint32_t c = 0;
-  while (c < blockClasses && capacity > classCapacity[c]) ++c;
-  return c;
+  const auto width = static_cast<std::uint32_t>(std::bit_width(capacity - 1));
+  return width <= 2 ? 0 : width - 2;
 }
+static_assert(classOf(1) == 0 && classOf(4) == 0 && classOf(5) == 1 && classOf(8) == 1 &&
+              classOf(128) == 5 && classOf(129) == blockClasses);
+static_assert(classCapacity[blockClasses - 1] == 4u << (blockClasses - 1));
 
 }  // namespace
 
@@ -84,7 +90,7 @@ Int::Storage* Int::Storage::create(std::uint32_t capacity) {
 }
 
 void Int::Storage::destroy() noexcept {
-  const std::uint32_t blockClass = classOf(capacity_);
+  const std::uint32_t blockClass = classOf(capacity());
   this->~Storage();
   if (cacheBlocks && blockClass < blockClasses) {
     BlockCache& cache = blockCache;
