@@ -1,5 +1,5 @@
 // Long division of digit arrays: the method for short quotients and short divisors, and the base
-// case of the reciprocal in divide_newton.cpp.
+// case of the methods of divide.h.
 
 #include <array>
 #include <bit>
@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "bigint/check.h"
-#include "bigint/divide.h"
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
+#include "bigint/residue.h"
 #include "bigint/scratch.h"
 
 namespace tarn::lowlevel {
@@ -316,13 +316,29 @@ Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const D
   return q;
 }
 
-}  // namespace tarn::lowlevel
+namespace {
+void longDivision(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                  const Digit* v, std::size_t vLength);
+}  // namespace
 
-namespace tarn::divide {
+void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
+                  std::size_t uLength, const Digit* v, std::size_t vLength) {
+  TARN_CHECK("lowlevel", vLength >= 1);
+  TARN_CHECK("lowlevel", uLength >= vLength);
+  TARN_CHECK("lowlevel", qLength >= uLength - vLength + 1);
+  TARN_CHECK("lowlevel", qLength <= uLength + 1);
+  TARN_CHECK("lowlevel", remLength >= vLength);
+  TARN_CHECK("lowlevel", v[vLength - 1] != 0);
+  (void)remLength;
+  longDivision(q, qLength, rem, u, uLength, v, vLength);
+  TARN_CHECK("lowlevel", residue::divisionAgrees(u, uLength, q, qLength, v, vLength, rem, vLength));
+  TARN_CHECK("lowlevel", compareDigits(rem, v, vLength) < 0);
+}
 
-void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
-                      std::size_t uLength, const Digit* v, std::size_t vLength) {
-  using namespace lowlevel;
+namespace {
+
+void longDivision(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                  const Digit* v, std::size_t vLength) {
 #if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     divModWords(q, qLength, rem, u, uLength, v, vLength);
@@ -367,4 +383,6 @@ void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
   shiftRightBits(rem, U, s, vLength);
 }
 
-}  // namespace tarn::divide
+}  // namespace
+
+}  // namespace tarn::lowlevel
