@@ -11,6 +11,7 @@
 #include "bigint/check.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
+#include "bigint/wipe.h"
 
 namespace tarn {
 
@@ -91,6 +92,8 @@ Int::Storage* Int::Storage::create(std::uint32_t capacity) {
 
 void Int::Storage::destroy() noexcept {
   const std::uint32_t blockClass = classOf(capacity());
+  // The value's digits do not outlive it in freed or cached memory (wipe.h).
+  wipeBytes(digits(), std::size_t{capacity()} * sizeof(Digit));
   this->~Storage();
   if (cacheBlocks && blockClass < blockClasses) {
     BlockCache& cache = blockCache;

@@ -43,6 +43,7 @@ Int Int::fromSignedText(std::string_view text, std::uint32_t radix, radix::Lette
     text.remove_prefix(1);
   }
   std::vector<Digit> magnitude = radix::fromRadixText(text, radix, letters);
+  const WipeOnExit clearMagnitude(magnitude);
   const std::size_t length = lowlevel::significantLength(magnitude.data(), magnitude.size());
   Int value;
   if (length != 0) {
@@ -55,7 +56,6 @@ Int Int::fromSignedText(std::string_view text, std::uint32_t radix, radix::Lette
     if (negative) lowlevel::negateDigits(d, d, length + 1);
     value.normalize();
   }
-  wipe(magnitude);
   value.checkNormal();
   return value;
 }

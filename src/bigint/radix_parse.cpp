@@ -192,12 +192,11 @@ std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix, Let
     // Separators: the digits alone, in a copy that is cleared afterwards.
     std::string digits;
     digits.reserve(count);
+    const WipeOnExit clearDigits(digits);
     for (const char c : text) {
       if (c != groupSeparator) digits.push_back(c);
     }
-    std::vector<Digit> result = decimal::fromText(digits.data(), count);
-    wipe(digits);
-    return result;
+    return decimal::fromText(digits.data(), count);
   }
 #endif
   const char* p = text.data();
