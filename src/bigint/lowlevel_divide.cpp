@@ -143,22 +143,6 @@ inline std::uint64_t divide3by2(std::uint64_t u2, std::uint64_t u1, std::uint64_
   return q1;
 }
 
-// u[0..n-1] -= v * w over 64-bit words; returns the word to subtract from u[n].
-inline std::uint64_t subMulWords(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
-                                 std::size_t n) noexcept {
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t hi;
-    std::uint64_t lo = mul64(v[i], w, hi);
-    lo += carry;
-    hi += lo < carry ? 1 : 0;
-    const std::uint64_t x = u[i];
-    u[i] = x - lo;
-    carry = hi + (x < lo ? 1 : 0);
-  }
-  return carry;
-}
-
 // u[0..n-1] += v[0..n-1]; returns the carry.
 inline std::uint64_t addWordsBack(std::uint64_t* u, const std::uint64_t* v,
                                   std::size_t n) noexcept {
@@ -233,6 +217,7 @@ void divModWords(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std:
   } else {
     const std::uint64_t d0 = V[n - 2];
     const std::uint64_t inverse = reciprocal3by2(d1, d0);
+    const SubMulWords subMulWords = subMulWordsKernel();
     for (std::size_t j = uWords + 1 - n; j-- > 0;) {
       std::uint64_t* const window = U + j;  // n + 1 words, below V * 2^64
       const std::uint64_t u2 = window[n];

@@ -87,6 +87,11 @@ using AddMulRow = std::uint64_t (*)(Digit* r, const Digit* a, std::size_t n,
 // The fastest row this processor runs with the features currently enabled (cpu_features.h):
 // ask once a product, not once a program, so that a mask set by a test reaches it.
 AddMulRow addMulRowKernel() noexcept;
+// u[0..n) -= v[0..n) * w on 64-bit words (n >= 1); returns what is to be subtracted from u[n]
+// (the product's top word and the borrow). The row of long division; chosen like the above.
+using SubMulWords = std::uint64_t (*)(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
+                                      std::size_t n) noexcept;
+SubMulWords subMulWordsKernel() noexcept;
 #endif
 
 }  // namespace tarn::lowlevel

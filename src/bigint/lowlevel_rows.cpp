@@ -1,7 +1,8 @@
 // Multiply-accumulate rows of 64-bit words (two digits), the inner loop of the schoolbook
-// products and squares, in two forms: a portable loop of 64 x 64 -> 128-bit products, and on
-// x86-64 processors with BMI2 and ADX a loop of mulx, adcx and adox. Which one runs is asked of
-// the processor's features at each product, so that a test can switch the wide one off.
+// products and squares, and the multiply-subtract rows of long division, each in two forms: a
+// portable loop of 64 x 64 -> 128-bit products, and on x86-64 processors with BMI2 and ADX a loop
+// of mulx, adcx and adox. Which one runs is asked of the processor's features at each product, so
+// that a test can switch the wide one off.
 
 #include <cstdint>
 
@@ -120,9 +121,99 @@ std::uint64_t addMulRowAdx(Digit* r, const Digit* a, std::size_t n, std::uint64_
   }
   return (n & 1) != 0 ? finishOddDigit(r, a, n - 1, w, carry) : carry;
 }
+
+// u[0..n) -= v[0..n) * w on 64-bit words, n >= 1; returns the word to subtract from u[n]: the
+// product's top word plus the borrow out of the low n words. Two chains again: adcx forms
+// t = v[i] w + the previous high word through the carry flag, and u[i] - t is u[i] + ~t + 1,
+// added by adox through the overflow flag, which starts at 1 (0x7F + 1 in a byte sets it and
+// clears the carry flag). The borrow out is then the overflow flag's complement.
+std::uint64_t subMulWordsAdx(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
+                             std::size_t n) noexcept {
+  std::uint64_t carry, low, high;
+  std::size_t rounds = n / 4;
+  const std::size_t single = n % 4;
+  __asm__ volatile(
+      "movl $0, %k[carry]\n\t"
+      "movb $0x7f, %b[low]\n\t"
+      "addb $1, %b[low]\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      "mulxq (%[v]), %[low], %[high]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "notq %[low]\n\t"
+      "adoxq (%[u]), %[low]\n\t"
+      "movq %[low], (%[u])\n\t"
+      "mulxq 8(%[v]), %[low], %[carry]\n\t"
+      "adcxq %[high], %[low]\n\t"
+      "notq %[low]\n\t"
+      "adoxq 8(%[u]), %[low]\n\t"
+      "movq %[low], 8(%[u])\n\t"
+      "mulxq 16(%[v]), %[low], %[high]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "notq %[low]\n\t"
+      "adoxq 16(%[u]), %[low]\n\t"
+      "movq %[low], 16(%[u])\n\t"
+      "mulxq 24(%[v]), %[low], %[carry]\n\t"
+      "adcxq %[high], %[low]\n\t"
+      "notq %[low]\n\t"
+      "adoxq 24(%[u]), %[low]\n\t"
+      "movq %[low], 24(%[u])\n\t"
+      "leaq 32(%[v]), %[v]\n\t"
+      "leaq 32(%[u]), %[u]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "movq %[single], %%rcx\n\t"
+      "jrcxz 4f\n"
+      "3:\n\t"
+      "mulxq (%[v]), %[low], %[high]\n\t"
+      "adcxq %[carry], %[low]\n\t"
+      "notq %[low]\n\t"
+      "adoxq (%[u]), %[low]\n\t"
+      "movq %[low], (%[u])\n\t"
+      "movq %[high], %[carry]\n\t"
+      "leaq 8(%[v]), %[v]\n\t"
+      "leaq 8(%[u]), %[u]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
+      "jrcxz 4f\n\t"
+      "jmp 3b\n"
+      "4:\n\t"
+      "movl $0, %k[low]\n\t"
+      "adcxq %[low], %[carry]\n\t"
+      "setno %b[low]\n\t"
+      "addq %[low], %[carry]\n\t"
+      : [u] "+&r"(u), [v] "+&r"(v), [carry] "=&r"(carry), [low] "=&q"(low), [high] "=&r"(high),
+        "+c"(rounds)
+      : [single] "r"(single), "d"(w)
+      : "cc", "memory");
+  return carry;
+}
 #endif
 
+std::uint64_t subMulWordsPortable(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
+                                  std::size_t n) noexcept {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t hi;
+    std::uint64_t lo = mul64(v[i], w, hi);
+    lo += carry;
+    hi += lo < carry ? 1 : 0;
+    const std::uint64_t x = u[i];
+    u[i] = x - lo;
+    carry = hi + (x < lo ? 1 : 0);
+  }
+  return carry;
+}
+
 }  // namespace
+
+SubMulWords subMulWordsKernel() noexcept {
+#if TARN_LOWLEVEL_X86_ASM
+  if (cpuHas(CpuFeature::bmi2) && cpuHas(CpuFeature::adx)) return subMulWordsAdx;
+#endif
+  return subMulWordsPortable;
+}
 
 AddMulRow addMulRowKernel() noexcept {
 #if TARN_LOWLEVEL_X86_ASM

@@ -1,7 +1,7 @@
-// The schoolbook rows of products and squares on each processor path the library has (the
-// portable 64-bit loop, and mulx with adcx and adox), each forced in turn, against GMP: short
-// shapes of every parity, the schoolbook and Karatsuba switch sizes and one digit either side,
-// unbalanced shapes, and digits that make the carry chains run the whole row.
+// The multiply-add rows of products and squares and the multiply-subtract rows of long division,
+// on each processor path the library has (the portable 64-bit loop, and mulx with adcx and
+// adox), each forced in turn, against GMP: short shapes of every parity, the switch sizes and one
+// digit either side, unbalanced shapes, and digits that make the carry chains run the whole row.
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "bigint/cpu_features.h"
 #include "bigint/int.h"
 #include "bigint/multiply.h"
+#include "bigint/thresholds.h"
 #include "int_oracle.h"
 
 namespace tarn {
@@ -124,6 +125,39 @@ TEST(Rows, SwitchSizesOnEveryPath) {
       {2 * half - 17, 17},
       {2 * half, 3},
   });
+}
+
+// Long division's multiply-subtract rows, on each path, through Int's division: short divisors
+// of every parity, and quotients and divisors around the switch to recursive division.
+TEST(Rows, DivisionOnEveryPath) {
+  std::vector<std::pair<std::size_t, std::size_t>> shapes;  // dividend and divisor digits
+  for (std::size_t lv = 2; lv <= 9; ++lv) {
+    for (const std::size_t lq : {1u, 2u, 3u, 8u, 9u}) shapes.emplace_back(lv + lq, lv);
+  }
+  for (const std::size_t n : {thresholds::recursiveDivisor - 1, thresholds::recursiveDivisor,
+                              thresholds::recursiveDivisor + 1}) {
+    shapes.emplace_back(2 * n, n);
+    shapes.emplace_back(n + 7, n);
+  }
+  for (const CpuPath& path : paths) {
+    if ((cpuDetected() & path.required) != path.required) continue;
+    const CpuFeatureMask mask(path.allowed);
+    std::mt19937_64 rng(11);
+    for (const auto& [lu, lv] : shapes) {
+      for (int pattern = 0; pattern < 4; ++pattern) {
+        const Int u = fromDigits(operandDigits(lu, pattern, rng), pattern == 1);
+        const Int v = fromDigits(operandDigits(lv, (pattern + 2) % 4, rng), false);
+        SCOPED_TRACE(std::string(path.name) + ": " + std::to_string(lu) + " / " +
+                     std::to_string(lv) + " digits, pattern " + std::to_string(pattern));
+        Int remainder;
+        const Int quotient = Int::divMod(u, v, remainder, Rounding::truncate);
+        Mpz q, r;
+        mpz_tdiv_qr(q.get(), r.get(), toMpz(u).get(), toMpz(v).get());
+        EXPECT_TRUE(same(quotient, q));
+        EXPECT_TRUE(same(remainder, r));
+      }
+    }
+  }
 }
 
 }  // namespace
