@@ -56,12 +56,47 @@ std::uint64_t addMulRowPortable(Digit* r, const Digit* a, std::size_t n, std::ui
 }
 
 #if TARN_LOWLEVEL_X86_ASM
-// The row with two independent carry chains: mulx leaves the flags alone, adcx adds the high
-// word of the previous product through the carry flag, adox the result digit through the
-// overflow flag, so neither addition waits for the other. Nothing inside the loops may touch
+// The loops of the rows with two independent carry chains. One word: mulx forms a[i] w without
+// touching the flags, adcx adds the previous product's high word through the carry flag, `extra`
+// (nothing, or notq for a row that subtracts) acts on the sum, and adox adds it to r[i] through
+// the overflow flag, so neither addition waits for the other. Nothing inside the loops may touch
 // either flag: the pointers move by lea and the count runs down in rcx, tested by jrcxz. Four
-// words a round, then single words; the two chains are added into the top word at the end (the
-// row's sum is below 2^(64 (words + 1)), so that word does not overflow).
+// words a round (rcx rounds), then `single` words one at a time; the high word ends in carry.
+// clang-format off
+#define TARN_ROW_WORD(offset, in, out, extra)                   \
+  "mulxq " offset "(%[a]), %[low], %[" out "]\n\t"               \
+  "adcxq %[" in "], %[low]\n\t"                                  \
+  extra                                                         \
+  "adoxq " offset "(%[r]), %[low]\n\t"                           \
+  "movq %[low], " offset "(%[r])\n\t"
+#define TARN_ROW_LOOPS(extra)                                   \
+  "jrcxz 2f\n"                                                  \
+  "1:\n\t"                                                      \
+  TARN_ROW_WORD("0", "carry", "high", extra)                    \
+  TARN_ROW_WORD("8", "high", "carry", extra)                    \
+  TARN_ROW_WORD("16", "carry", "high", extra)                   \
+  TARN_ROW_WORD("24", "high", "carry", extra)                   \
+  "leaq 32(%[a]), %[a]\n\t"                                     \
+  "leaq 32(%[r]), %[r]\n\t"                                     \
+  "leaq -1(%%rcx), %%rcx\n\t"                                   \
+  "jrcxz 2f\n\t"                                                \
+  "jmp 1b\n"                                                    \
+  "2:\n\t"                                                      \
+  "movq %[single], %%rcx\n\t"                                   \
+  "jrcxz 4f\n"                                                  \
+  "3:\n\t"                                                      \
+  TARN_ROW_WORD("0", "carry", "high", extra)                    \
+  "movq %[high], %[carry]\n\t"                                  \
+  "leaq 8(%[a]), %[a]\n\t"                                      \
+  "leaq 8(%[r]), %[r]\n\t"                                      \
+  "leaq -1(%%rcx), %%rcx\n\t"                                   \
+  "jrcxz 4f\n\t"                                                \
+  "jmp 3b\n"                                                    \
+  "4:\n\t"
+// clang-format on
+
+// The multiply-add row: the two chains are added into the top word at the end (the row's sum
+// is below 2^(64 (words + 1)), so that word does not overflow).
 std::uint64_t addMulRowAdx(Digit* r, const Digit* a, std::size_t n, std::uint64_t w) noexcept {
   const std::size_t words = n / 2;
   std::uint64_t carry = 0;
@@ -73,44 +108,7 @@ std::uint64_t addMulRowAdx(Digit* r, const Digit* a, std::size_t n, std::uint64_
     const Digit* ap = a;
     __asm__ volatile(
         "xorl %k[carry], %k[carry]\n\t"
-        "jrcxz 2f\n"
-        "1:\n\t"
-        "mulxq (%[a]), %[low], %[high]\n\t"
-        "adcxq %[carry], %[low]\n\t"
-        "adoxq (%[r]), %[low]\n\t"
-        "movq %[low], (%[r])\n\t"
-        "mulxq 8(%[a]), %[low], %[carry]\n\t"
-        "adcxq %[high], %[low]\n\t"
-        "adoxq 8(%[r]), %[low]\n\t"
-        "movq %[low], 8(%[r])\n\t"
-        "mulxq 16(%[a]), %[low], %[high]\n\t"
-        "adcxq %[carry], %[low]\n\t"
-        "adoxq 16(%[r]), %[low]\n\t"
-        "movq %[low], 16(%[r])\n\t"
-        "mulxq 24(%[a]), %[low], %[carry]\n\t"
-        "adcxq %[high], %[low]\n\t"
-        "adoxq 24(%[r]), %[low]\n\t"
-        "movq %[low], 24(%[r])\n\t"
-        "leaq 32(%[a]), %[a]\n\t"
-        "leaq 32(%[r]), %[r]\n\t"
-        "leaq -1(%%rcx), %%rcx\n\t"
-        "jrcxz 2f\n\t"
-        "jmp 1b\n"
-        "2:\n\t"
-        "movq %[single], %%rcx\n\t"
-        "jrcxz 4f\n"
-        "3:\n\t"
-        "mulxq (%[a]), %[low], %[high]\n\t"
-        "adcxq %[carry], %[low]\n\t"
-        "adoxq (%[r]), %[low]\n\t"
-        "movq %[low], (%[r])\n\t"
-        "movq %[high], %[carry]\n\t"
-        "leaq 8(%[a]), %[a]\n\t"
-        "leaq 8(%[r]), %[r]\n\t"
-        "leaq -1(%%rcx), %%rcx\n\t"
-        "jrcxz 4f\n\t"
-        "jmp 3b\n"
-        "4:\n\t"
+        TARN_ROW_LOOPS("")
         "movl $0, %k[low]\n\t"
         "adcxq %[low], %[carry]\n\t"
         "adoxq %[low], %[carry]\n\t"
@@ -123,10 +121,9 @@ std::uint64_t addMulRowAdx(Digit* r, const Digit* a, std::size_t n, std::uint64_
 }
 
 // u[0..n) -= v[0..n) * w on 64-bit words, n >= 1; returns the word to subtract from u[n]: the
-// product's top word plus the borrow out of the low n words. Two chains again: adcx forms
-// t = v[i] w + the previous high word through the carry flag, and u[i] - t is u[i] + ~t + 1,
-// added by adox through the overflow flag, which starts at 1 (0x7F + 1 in a byte sets it and
-// clears the carry flag). The borrow out is then the overflow flag's complement.
+// product's top word plus the borrow out of the low n words. u[i] - t is u[i] + ~t + 1: the
+// overflow chain starts at 1 (0x7F + 1 in a byte sets the flag and clears the carry flag), and
+// the borrow out is its complement.
 std::uint64_t subMulWordsAdx(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
                              std::size_t n) noexcept {
   std::uint64_t carry, low, high;
@@ -136,59 +133,19 @@ std::uint64_t subMulWordsAdx(std::uint64_t* u, const std::uint64_t* v, std::uint
       "movl $0, %k[carry]\n\t"
       "movb $0x7f, %b[low]\n\t"
       "addb $1, %b[low]\n\t"
-      "jrcxz 2f\n"
-      "1:\n\t"
-      "mulxq (%[v]), %[low], %[high]\n\t"
-      "adcxq %[carry], %[low]\n\t"
-      "notq %[low]\n\t"
-      "adoxq (%[u]), %[low]\n\t"
-      "movq %[low], (%[u])\n\t"
-      "mulxq 8(%[v]), %[low], %[carry]\n\t"
-      "adcxq %[high], %[low]\n\t"
-      "notq %[low]\n\t"
-      "adoxq 8(%[u]), %[low]\n\t"
-      "movq %[low], 8(%[u])\n\t"
-      "mulxq 16(%[v]), %[low], %[high]\n\t"
-      "adcxq %[carry], %[low]\n\t"
-      "notq %[low]\n\t"
-      "adoxq 16(%[u]), %[low]\n\t"
-      "movq %[low], 16(%[u])\n\t"
-      "mulxq 24(%[v]), %[low], %[carry]\n\t"
-      "adcxq %[high], %[low]\n\t"
-      "notq %[low]\n\t"
-      "adoxq 24(%[u]), %[low]\n\t"
-      "movq %[low], 24(%[u])\n\t"
-      "leaq 32(%[v]), %[v]\n\t"
-      "leaq 32(%[u]), %[u]\n\t"
-      "leaq -1(%%rcx), %%rcx\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n"
-      "2:\n\t"
-      "movq %[single], %%rcx\n\t"
-      "jrcxz 4f\n"
-      "3:\n\t"
-      "mulxq (%[v]), %[low], %[high]\n\t"
-      "adcxq %[carry], %[low]\n\t"
-      "notq %[low]\n\t"
-      "adoxq (%[u]), %[low]\n\t"
-      "movq %[low], (%[u])\n\t"
-      "movq %[high], %[carry]\n\t"
-      "leaq 8(%[v]), %[v]\n\t"
-      "leaq 8(%[u]), %[u]\n\t"
-      "leaq -1(%%rcx), %%rcx\n\t"
-      "jrcxz 4f\n\t"
-      "jmp 3b\n"
-      "4:\n\t"
+      TARN_ROW_LOOPS("notq %[low]\n\t")
       "movl $0, %k[low]\n\t"
       "adcxq %[low], %[carry]\n\t"
       "setno %b[low]\n\t"
       "addq %[low], %[carry]\n\t"
-      : [u] "+&r"(u), [v] "+&r"(v), [carry] "=&r"(carry), [low] "=&q"(low), [high] "=&r"(high),
+      : [r] "+&r"(u), [a] "+&r"(v), [carry] "=&r"(carry), [low] "=&q"(low), [high] "=&r"(high),
         "+c"(rounds)
       : [single] "r"(single), "d"(w)
       : "cc", "memory");
   return carry;
 }
+#undef TARN_ROW_LOOPS
+#undef TARN_ROW_WORD
 #endif
 
 std::uint64_t subMulWordsPortable(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
