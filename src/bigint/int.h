@@ -352,26 +352,26 @@ class Int final {
     static Storage* create(std::uint32_t capacity);
     void retain() noexcept {
       if (sharedAcrossThreads()) [[unlikely]] {
-        refs_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_ref<std::uint32_t>(refs_).fetch_add(1, std::memory_order_relaxed);
       } else {
-        // One thread at a time: a plain load and store (the atomic type only so that the
-        // shared form can use the same word).
-        refs_.store(refs_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        ++refs_;
       }
     }
-    // Acquire: the writes another thread made before letting go of its reference happen before
-    // whatever the one remaining holder writes next.
-    bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+    // Acquire, for shared storage: the writes another thread made before letting go of its
+    // reference happen before whatever the one remaining holder writes next.
+    bool unique() const noexcept {
+      if (sharedAcrossThreads()) [[unlikely]] {
+        return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(refs_))
+                   .load(std::memory_order_acquire) == 1;
+      }
+      return refs_ == 1;
+    }
     void release() noexcept {
       if (sharedAcrossThreads()) [[unlikely]] {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
-        return;
-      }
-      const std::uint32_t refs = refs_.load(std::memory_order_relaxed);
-      if (refs == 1) {
+        if (std::atomic_ref<std::uint32_t>(refs_).fetch_sub(1, std::memory_order_acq_rel) == 1)
+          destroy();
+      } else if (--refs_ == 0) {
         destroy();
-      } else {
-        refs_.store(refs - 1, std::memory_order_relaxed);
       }
     }
     Digit* digits() noexcept { return reinterpret_cast<Digit*>(this + 1); }
@@ -389,7 +389,9 @@ class Int final {
     explicit Storage(std::uint32_t capacity) noexcept : capacity_(capacity) {}
     void destroy() noexcept;
 
-    std::atomic<std::uint32_t> refs_{1};
+    // A plain word, so that a thread sanitizer reports two threads counting unshared storage at
+    // once; shared storage is counted through std::atomic_ref.
+    alignas(std::atomic_ref<std::uint32_t>::required_alignment) std::uint32_t refs_ = 1;
     std::uint32_t capacity_;
   };
   static_assert(sizeof(Storage) % alignof(Digit) == 0);
