@@ -15,7 +15,6 @@
 
 #include "bigint/cpu_features.h"
 #include "bigint/int.h"
-#include "bigint/multiply.h"
 #include "bigint/thresholds.h"
 #include "int_oracle.h"
 
@@ -110,8 +109,8 @@ TEST(Rows, ShortShapesOnEveryPath) {
 }
 
 TEST(Rows, SwitchSizesOnEveryPath) {
-  const std::size_t half = multiply::karatsubaThreshold / 2;
-  const std::size_t square = multiply::karatsubaSquareThreshold;
+  const std::size_t half = thresholds::karatsuba / 2;
+  const std::size_t square = thresholds::karatsubaSquare;
   checkShapes({
       {half, half - 1},
       {half, half},
