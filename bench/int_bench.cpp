@@ -280,6 +280,16 @@ void registerMethods(const std::vector<std::uint64_t>& sizes) {
     Square square;
   };
   const Method methods[] = {
+      // The schoolbook routines add into a zero area; the others clear theirs themselves.
+      {"schoolbook",
+       [](Digit* r, const Digit* a, std::size_t la, const Digit* b, std::size_t lb) {
+         std::fill(r, r + la + lb, Digit{0});
+         multiply::schoolbookMultiply(r, a, la, b, lb);
+       },
+       [](Digit* r, const Digit* a, std::size_t n) {
+         std::fill(r, r + 2 * n, Digit{0});
+         multiply::schoolbookSquare(r, a, n);
+       }},
       {"karatsuba", multiply::karatsubaMultiply, multiply::karatsubaSquare},
       {"toom3", multiply::toom3Multiply,
        [](Digit* r, const Digit* a, std::size_t n) { multiply::toom3Multiply(r, a, n, a, n); }},

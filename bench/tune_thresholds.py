@@ -71,6 +71,8 @@ SCALES = [0.5, 0.7, 1.0, 1.4, 2.0, 2.8]
 # threshold: (int_bench --methods series, lower method, upper method, whether the threshold is a
 # sum of two operand lengths or the length of one)
 CROSSOVERS = {
+    "karatsuba": ("Multiply", "schoolbook", "karatsuba", True),
+    "karatsubaSquare": ("Square", "schoolbook", "karatsuba", False),
     "toom3": ("Multiply", "karatsuba", "toom3", True),
     "toom3Square": ("Square", "karatsuba", "toom3", False),
     "toom4": ("Multiply", "toom3", "toom4", True),

@@ -16,35 +16,22 @@ Scratch<Digit> shiftedDividend(const Digit* u, std::size_t uLength, unsigned shi
   return shifted;
 }
 
-}  // namespace tarn::divide
-
-namespace tarn::lowlevel {
-
-void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
+void divideDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
                   std::size_t uLength, const Digit* v, std::size_t vLength) {
-  TARN_CHECK("lowlevel", vLength >= 1);
-  TARN_CHECK("lowlevel", uLength >= vLength);
-  TARN_CHECK("lowlevel", qLength >= uLength - vLength + 1);
-  TARN_CHECK("lowlevel", qLength <= uLength + 1);
-  TARN_CHECK("lowlevel", remLength >= vLength);
-  TARN_CHECK("lowlevel", v[vLength - 1] != 0);
-  (void)remLength;
   const std::size_t quotientLength = uLength - vLength + 1;
   if (vLength >= thresholds::newtonDivisor && quotientLength >= thresholds::newtonQuotient) {
-    divide::newtonDivide(q, qLength, rem, u, uLength, v, vLength);
+    newtonDivide(q, qLength, rem, u, uLength, v, vLength);
   } else if (vLength >= thresholds::recursiveDivisor &&
              quotientLength >= thresholds::recursiveQuotient) {
-    divide::recursiveDivide(q, qLength, rem, u, uLength, v, vLength);
+    recursiveDivide(q, qLength, rem, u, uLength, v, vLength);
   } else {
-    divide::schoolbookDivide(q, qLength, rem, u, uLength, v, vLength);
+    lowlevel::divModDigits(q, qLength, rem, remLength, u, uLength, v, vLength);
+    return;  // checked there
   }
-  TARN_CHECK("lowlevel", residue::divisionAgrees(u, uLength, q, qLength, v, vLength, rem, vLength));
-  TARN_CHECK("lowlevel", lowlevel::compareDigits(rem, v, vLength) < 0);
+  TARN_CHECK("divide", residue::divisionAgrees(u, uLength, q, qLength, v, vLength, rem, vLength));
+  TARN_CHECK("divide", lowlevel::compareDigits(rem, v, vLength) < 0);
+  (void)remLength;
 }
-
-}  // namespace tarn::lowlevel
-
-namespace tarn::divide {
 
 void divModRepeated(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
                     const Digit* v, std::size_t vLength, Divisor& d) {
@@ -53,7 +40,7 @@ void divModRepeated(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, s
     if (d.length == 0) prepareDivisor(d, v, vLength, vLength);
     newtonDivide(q, qLength, rem, u, uLength, d);
   } else {
-    lowlevel::divModDigits(q, qLength, rem, vLength, u, uLength, v, vLength);
+    divideDigits(q, qLength, rem, vLength, u, uLength, v, vLength);
   }
 }
 

@@ -1,14 +1,25 @@
 #pragma once
 
-// The methods behind lowlevel::divModDigits, which picks one by size (divide.cpp). Both take the
-// arguments of divModDigits and give the same quotient and remainder, which are unique.
+// Division of digit arrays: divideDigits picks the method by size (divide.cpp), from long
+// division (lowlevel::divModDigits, the digit layer's loop) up to recursive division and the
+// reciprocal method, which are built on products. The methods take the same arguments and give
+// the same quotient and remainder, which are unique. This module sits above the digit layer and
+// the products: it calls down into lowlevel and multiply, never the other way.
 
 #include <cstddef>
 
 #include "bigint/digit.h"
+#include "bigint/lowlevel.h"
 #include "bigint/scratch.h"
 
 namespace tarn::divide {
+
+// Division of u by v by the method that suits the lengths: writes the quotient into q (qLength
+// digits) and the remainder into the first vLength digits of rem. The requirements are
+// lowlevel::divModDigits': uLength >= vLength >= 1, v[vLength-1] != 0,
+// uLength - vLength + 1 <= qLength <= uLength + 1 and remLength >= vLength.
+void divideDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
+                  std::size_t uLength, const Digit* v, std::size_t vLength);
 
 // A divisor made ready for the reciprocal method: shifted until its top bit is set, with the
 // reciprocal of its top `precision` digits. Preparing it is most of the cost of one division of
@@ -30,9 +41,12 @@ void prepareDivisor(Divisor& d, const Digit* v, std::size_t n, std::size_t preci
 // shifted out: the chunked methods reduce it in place to the (shifted) remainder.
 Scratch<Digit> shiftedDividend(const Digit* u, std::size_t uLength, unsigned shift);
 
-// Long division, one quotient word per pass over the divisor (lowlevel_divide.cpp).
-void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
-                      std::size_t uLength, const Digit* v, std::size_t vLength);
+// Long division (lowlevel::divModDigits) with a remainder area of exactly vLength digits, as the
+// methods here use it for their base cases.
+inline void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
+                             std::size_t uLength, const Digit* v, std::size_t vLength) {
+  lowlevel::divModDigits(q, qLength, rem, vLength, u, uLength, v, vLength);
+}
 
 // Recursive division: the quotient in halves, each from a division of half the size and a
 // product (divide_recursive.cpp).

@@ -12,12 +12,13 @@
 #include "bigint/digit.h"
 #include "bigint/int.h"
 #include "bigint/thresholds.h"
+#include "bigint/wipe.h"
 
 namespace tarn::gcdreduce {
 
-// A magnitude in a plain digit vector: least significant first, no sign digit, no high zero
-// digits (zero is empty).
-using Magnitude = std::vector<Digit>;
+// A magnitude in a digit vector, cleared when it is freed: least significant first, no sign
+// digit, no high zero digits (zero is empty).
+using Magnitude = WipedVector<Digit>;
 
 Magnitude magnitudeOf(const Int& nonNegative);
 Int valueOf(const Magnitude& m);

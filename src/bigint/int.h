@@ -15,6 +15,24 @@
 // Int is immutable: no public operation changes a value once it is built. Operations return a
 // new value or, where the result equals an operand, that operand (which costs no allocation).
 //
+// Threads. The storage of a long value counts its holders without atomic instructions, so that
+// values used by one thread pay nothing for threads. This gives two rules:
+//   * A value, every copy of it and every value computed from it (which may be the very same
+//     storage: x + 0 is x) belong to one thread at a time. They may move to another thread
+//     through anything that orders the two threads (a mutex, a queue, a thread's start or join,
+//     a future), all together or one by one, but two threads may not use them at the same time,
+//     not even to read: reading may copy, and copying or dropping one counts.
+//   * After x.shareAcrossThreads(), any number of threads may use x and its copies at the same
+//     time, as they may any immutable object (each thread its own Int objects: assigning to one
+//     Int object while another thread reads it is a data race, as for every C++ type). Call it
+//     while no other thread can reach the value; results a thread computes from a shared value
+//     are again that thread's own, unless they are the shared storage itself.
+// The digit arrays themselves are never written once a value is handed out: code that reads
+// digits() from several threads at once (the library's threaded products do, from the workers
+// of one product while the caller waits) needs no mark, as long as no thread copies or drops an
+// Int meanwhile. Values of two digits (-2^32 to 2^32 - 1) and the shared constants have no
+// storage and may be used anywhere at once.
+//
 // Naming: an operation with the suffix Int or Uint takes a signed or unsigned 32-bit machine
 // integer as its right operand; Reversed means the machine integer is the left operand.
 // divMod with Rounding::floor is the floor division and remainder that Tarn's // and MOD use;
@@ -24,11 +42,11 @@
 // (the headers it includes come with it). The pkg-config name and the CMake package are both
 // "tarn" (target tarn::bigint).
 //
-// Text for the constructors from text follows these rules (operator>> and the _int literal, in
-// int_std.h, read as the C++ library reads machine integers):
+// Text for the constructors from text follows these rules (Int::parseLenient, operator>> and the
+// _int literal, in int_std.h, are more lenient; see there):
 //   * An optional '+' or '-' comes first; a lone sign is not a number.
-//   * Digits are 0-9 and A-F. With the radix given (2 to 16), lower-case a-f are digits too;
-//     with the radix unspecified, they are not (see below). A digit must be below the radix.
+//   * Digits are 0-9 and A-F, upper case only, with or without a radix given: Int("ff", 16)
+//     fails as Int("0x1f") does. A digit must be below the radix.
 //   * '_' separates groups of digits and is ignored wherever it stands: "1_000_000" is a million.
 //   * Nothing else is accepted: no white space, no decimal point, no suffix. Text is read as
 //     bytes, so a byte outside ASCII is never a digit.
@@ -36,10 +54,9 @@
 //     characters may begin with 0b, 0o, 0d or 0x (either case) to choose radix 2, 8, 10 or 16,
 //     and is decimal otherwise. Such a text may then not begin with 0: "007" and "010" would
 //     mean seven and eight to a C programmer and ten to everyone else, so they are refused
-//     rather than guessed. One- and two-character texts ("0", "07") are plain decimal. After a
-//     prefix the digits are upper case only ("0x1F", not "0x1f").
-//   * With the radix given, no prefix is recognised and leading zeros are allowed: Int("0xff",
-//     16) fails, Int("ff", 16) is 255, Int("007", 10) is 7.
+//     rather than guessed. One- and two-character texts ("0", "07") are plain decimal.
+//   * With the radix given, no prefix is recognised and leading zeros are allowed: Int("0xFF",
+//     16) fails, Int("FF", 16) is 255, Int("007", 10) is 7.
 //   * The empty text reads as 0.
 // Failures are IntException with one of these messages:
 //   "Leading zero not permitted if radix unspecified"    a text such as "007" or "0_7"
@@ -70,6 +87,14 @@
 // they are done, so to its caller a threaded operation is one ordinary call: several threads may
 // each run such operations at once, sharing the pool, on values each of them may use.
 
+// The header needs C++20 (concepts, <compare>, <span>); under an older standard everything
+// below would fail in hundreds of lines, so it is skipped and only this one reason is given.
+// GCC 10 and Clang 10 announce C++20 as 201709 and 201707, hence "newer than C++17"; MSVC
+// reports its standard in _MSVC_LANG.
+#if !(__cplusplus > 201703L || (defined(_MSVC_LANG) && _MSVC_LANG > 201703L))
+#error "tarn/bigint/int.h needs C++20 or later: compile with -std=c++20"
+#else
+
 #include <atomic>
 #include <compare>
 #include <concepts>
@@ -92,6 +117,10 @@
 namespace tarn {
 
 class Int;
+
+namespace radix {
+enum class LetterCase : std::uint8_t;
+}  // namespace radix
 
 // The machine integers that convert to Int: every standard integer and character type, but not
 // bool (Int(true) is more likely a mistake than a number).
@@ -151,8 +180,19 @@ class Int final {
   explicit Int(std::string_view text);
   // Text with an optional sign in radix 2 to 16, or unspecifiedRadix.
   Int(std::string_view text, std::uint32_t radix);
+  // The same rules and failures as the constructor, except that the letters may be lower case
+  // too, anywhere an upper-case digit may stand: parseLenient("ff", 16) and parseLenient("0x1f")
+  // are 255 and 31. For text typed by people; the constructor reads the library's own forms.
+  static Int parseLenient(std::string_view text, std::uint32_t radix = unspecifiedRadix);
   static Int fromLong(std::int64_t v);
   static Int fromUlong(std::uint64_t v);
+  // The 128-bit two's-complement number high * 2^64 + low (as a signed __int128 splits).
+  static Int fromWideWords(std::uint64_t low, std::uint64_t high);
+  // The product of the magnitudes a1 * 2^64 + a0 and b1 * 2^64 + b0, negated when `negative`:
+  // for callers that hold their operands as 128-bit machine integers (wideProduct, in
+  // machine_int.h), so that no operand has to be built as an Int first.
+  static Int productOfMagnitudes(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0,
+                                 std::uint64_t b1, bool negative);
   // The value of v truncated toward zero (2.9 gives 2, -2.9 gives -2), exact for every finite
   // double. Throws IntException "Not a finite number" for infinities and NaN. Named rather than
   // a constructor, so that no double turns into an Int unasked.
@@ -181,6 +221,12 @@ class Int final {
   void swap(Int& other) noexcept {
     std::swap(size_, other.size_);
     std::swap(u_, other.u_);
+  }
+  // Lets several threads use this value and its copies at the same time (see "Threads" at the
+  // top of this file). Call it while no other thread can reach the value or a copy of it; the
+  // mark lasts as long as the storage. A value of two digits has no storage and needs none.
+  void shareAcrossThreads() const noexcept {
+    if (!isInline()) u_.heap->markSharedAcrossThreads();
   }
 
   // The shared constants, built before anything else runs.
@@ -307,27 +353,55 @@ class Int final {
   // Reports a failed internal check of the inline code (aborts; see check.h).
   [[noreturn]] static void checkFailed(const char* condition) noexcept;
 
-  // Reference-counted digit storage of values with more than two digits. The count is atomic so
-  // that values may be shared across threads like any other immutable object.
+  // Reference-counted digit storage of values with more than two digits. The count is kept
+  // without atomic instructions (a lock-prefixed decrement at every release was 29% of a loop of
+  // small products) until shareAcrossThreads marks the storage; from then on, for the rest of
+  // its life, it is counted atomically. See "Threads" at the top of this file.
   class Storage {
    public:
     static Storage* create(std::uint32_t capacity);
-    void retain() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-    // Acquire: the writes another thread made before letting go of its reference happen before
-    // whatever the one remaining holder writes next.
-    bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+    void retain() noexcept {
+      if (sharedAcrossThreads()) [[unlikely]] {
+        std::atomic_ref<std::uint32_t>(refs_).fetch_add(1, std::memory_order_relaxed);
+      } else {
+        ++refs_;
+      }
+    }
+    // Acquire, for shared storage: the writes another thread made before letting go of its
+    // reference happen before whatever the one remaining holder writes next.
+    bool unique() const noexcept {
+      if (sharedAcrossThreads()) [[unlikely]] {
+        return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(refs_))
+                   .load(std::memory_order_acquire) == 1;
+      }
+      return refs_ == 1;
+    }
     void release() noexcept {
-      if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy();
+      if (sharedAcrossThreads()) [[unlikely]] {
+        if (std::atomic_ref<std::uint32_t>(refs_).fetch_sub(1, std::memory_order_acq_rel) == 1)
+          destroy();
+      } else if (--refs_ == 0) {
+        destroy();
+      }
     }
     Digit* digits() noexcept { return reinterpret_cast<Digit*>(this + 1); }
     const Digit* digits() const noexcept { return reinterpret_cast<const Digit*>(this + 1); }
-    std::uint32_t capacity() const noexcept { return capacity_; }
+    std::uint32_t capacity() const noexcept { return capacity_ & ~sharedFlag; }
+    bool sharedAcrossThreads() const noexcept { return (capacity_ & sharedFlag) != 0; }
+    // Called only while one thread holds every reference (the rule of shareAcrossThreads).
+    void markSharedAcrossThreads() noexcept { capacity_ |= sharedFlag; }
 
    private:
+    // Capacities stay far below 2^31 digits (a value has fewer than 2^31 bits), so the top bit
+    // of the capacity word carries the mark and the header stays two words.
+    static constexpr std::uint32_t sharedFlag = 0x80000000u;
+
     explicit Storage(std::uint32_t capacity) noexcept : capacity_(capacity) {}
     void destroy() noexcept;
 
-    std::atomic<std::uint32_t> refs_{1};
+    // A plain word, so that a thread sanitizer reports two threads counting unshared storage at
+    // once; shared storage is counted through std::atomic_ref.
+    alignas(std::atomic_ref<std::uint32_t>::required_alignment) std::uint32_t refs_ = 1;
     std::uint32_t capacity_;
   };
   static_assert(sizeof(Storage) % alignof(Digit) == 0);
@@ -383,6 +457,8 @@ class Int final {
   static Int fromWords(std::uint64_t low, std::uint64_t high);
   // a * b for products outside the 64-bit range (|a|, |b| <= 2^32).
   static Int productSlow(std::int64_t a, std::int64_t b);
+  // Both readings of signed text: the constructor's (upper case) and parseLenient's.
+  static Int fromSignedText(std::string_view text, std::uint32_t radix, radix::LetterCase letters);
   void checkOperands(const Int& y) const noexcept {
     if constexpr (checked) {
       checkNormal();
@@ -407,6 +483,8 @@ class Int final {
   Int subtractIntSlow(std::int32_t n) const;
   Int subtractUintSlow(std::uint32_t n) const;
   Int multiplySlow(const Int& y) const;
+  // The product of operands below 2^128 in magnitude; done false (and nothing built) for any other.
+  Int multiplyShort(const Int& y, bool& done) const;
   Int multiplyUintSlow(std::uint32_t n) const;
   static Int divModSlow(const Int& x, const Int& y, Int& remainder, Rounding rounding);
   [[noreturn]] static void throwDivideByZero(Int& remainder);
@@ -736,3 +814,5 @@ void setThreadCount(std::size_t count) noexcept;
 
 #include "int_number_theory.h"
 #include "int_std.h"
+
+#endif  // C++20

@@ -15,6 +15,7 @@
 namespace tarn {
 
 __extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
 
 namespace {
 
@@ -26,7 +27,48 @@ Int128 wideOf(const Digit* d, std::uint32_t size) noexcept {
   return (Int128{high} << 64) | Int128{low};
 }
 
+// The magnitude of a value of at most four digits below its sign digit, when it is below 2^128
+// (all such values but -2^128); false otherwise.
+bool magnitude128(const Digit* d, std::uint32_t size, UInt128& magnitude, bool& negative) noexcept {
+  const Digit sign = d[size - 1];
+  UInt128 bits = 0;
+  for (std::uint32_t i = 4; i-- > 0;) bits = (bits << digitBits) | (i < size ? d[i] : sign);
+  negative = sign != 0;
+  if (!negative) {
+    magnitude = bits;
+    return true;
+  }
+  // The value is bits - 2^128, so its magnitude is 2^128 - bits: -bits modulo 2^128, which is
+  // exact unless bits is 0.
+  magnitude = -bits;
+  return bits != 0;
+}
+
 }  // namespace
+
+Int Int::fromWideWords(std::uint64_t low, std::uint64_t high) {
+  const std::uint64_t lowSign = static_cast<std::uint64_t>(static_cast<std::int64_t>(low) >> 63);
+  if (high == lowSign) [[likely]]
+    return fromWide(static_cast<std::int64_t>(low));
+  // Beyond 64 bits: at least two digits below the sign digit, at most four.
+  const Digit sign = static_cast<Digit>(static_cast<std::int64_t>(high) >> 63);
+  Int result = withLengthForOverwrite(5);
+  Digit* r = result.u_.heap->digits();
+  r[0] = static_cast<Digit>(low);
+  r[1] = static_cast<Digit>(low >> digitBits);
+  r[2] = static_cast<Digit>(high);
+  r[3] = static_cast<Digit>(high >> digitBits);
+  // Two digits below the sign digit when high is all sign (then digit 1 is not, or the value
+  // would fit in 64 bits), three when only its upper half is, four otherwise.
+  const std::uint64_t signWord = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) >> 63);
+  const std::uint32_t n = high == signWord                                ? 2
+                          : static_cast<Digit>(high >> digitBits) == sign ? 3
+                                                                          : 4;
+  r[n] = sign;
+  result.size_ = n + 1;
+  result.checkNormal();
+  return result;
+}
 
 // The length comes straight from the words, with no trimming pass: the value does not fit in
 // two digits (callers see to that) and is below 2^96 in magnitude, so it takes three digits when
@@ -244,8 +286,80 @@ Int Int::subtractUintSlow(std::uint32_t n) const {
   return result;
 }
 
+// Products of operands below 2^128 in magnitude (values of up to four digits and a sign digit,
+// which a loop over numbers just past two or four words makes at the rate of its arithmetic):
+// the four 64-bit partial products in registers and one array written once. The digit path
+// costs more in its set-up (magnitude views, the square test, the method choice, zeroing) than
+// in its arithmetic at these lengths.
+Int Int::multiplyShort(const Int& y, bool& done) const {
+  UInt128 a, b;
+  bool aNegative, bNegative;
+  done = magnitude128(digits(), size_, a, aNegative) &&
+         magnitude128(y.digits(), y.size_, b, bNegative);
+  if (!done) return zero;
+  if (a == 0 || b == 0) return zero;
+  // The factor 1 of two non-negative operands gives the other operand, as on the digit path.
+  if (b == 1 && !aNegative && !bNegative) return *this;
+  if (a == 1 && !aNegative && !bNegative) return y;
+  return productOfMagnitudes(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(a >> 64),
+                             static_cast<std::uint64_t>(b), static_cast<std::uint64_t>(b >> 64),
+                             aNegative != bNegative);
+}
+
+Int Int::productOfMagnitudes(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1,
+                             bool negative) {
+  // (a1 B + a0)(b1 B + b0) with B = 2^64, the middle column summed in 192 bits.
+  const UInt128 low = UInt128{a0} * b0;
+  const UInt128 cross0 = UInt128{a0} * b1;
+  const UInt128 cross1 = UInt128{a1} * b0;
+  const UInt128 high = UInt128{a1} * b1;
+  const UInt128 middle =
+      (low >> 64) + static_cast<std::uint64_t>(cross0) + static_cast<std::uint64_t>(cross1);
+  const UInt128 upper = high + (cross0 >> 64) + (cross1 >> 64) + (middle >> 64);
+  std::uint64_t words[4] = {static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(middle),
+                            static_cast<std::uint64_t>(upper),
+                            static_cast<std::uint64_t>(upper >> 64)};
+  // The length from the top non-zero word, not a scan of the digits; zero takes two digits.
+  const std::uint32_t top = words[3] != 0 ? 3 : words[2] != 0 ? 2 : words[1] != 0 ? 1 : 0;
+  const std::uint32_t n = 2 * top + ((words[top] >> digitBits) != 0 ? 2 : 1);
+  if (n <= 2 && words[0] <= digitMax) [[unlikely]] {
+    const std::int64_t small = static_cast<std::int64_t>(words[0]);
+    return fromWide(negative ? -small : small);
+  }
+  // -m fits in the n digits of m and a sign digit: m < 2^(32n).
+  Int product = withLengthForOverwrite(n + 1);
+  Digit* r = product.u_.heap->digits();
+  Digit sign = 0;
+  if (negative) {
+    // Two's complement word by word: ~w plus the carry that runs up from the bottom.
+    std::uint64_t carry = 1;
+    for (std::uint64_t& w : words) {
+      w = ~w + carry;
+      carry = w == 0 && carry != 0 ? 1 : 0;
+    }
+    sign = digitMax;
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    r[i] = static_cast<Digit>(words[i / 2] >> (i % 2 == 0 ? 0 : digitBits));
+  }
+  r[n] = sign;
+  product.size_ = n + 1;
+  // A negative product may end on a digit that is all sign (-2^32k); only then is there any
+  // trimming to do.
+  if (negative) product.normalize();
+  return product;
+}
+
 Int Int::multiplySlow(const Int& y) const {
   checkOperands(y);
+  if (size_ <= 5 && y.size_ <= 5) {
+    bool done;
+    Int product = multiplyShort(y, done);
+    if (done) [[likely]] {
+      product.checkNormal();
+      return product;
+    }
+  }
   // On magnitudes: read in place when not negative, negated into the views' own buffers
   // otherwise (no negated Int is built); the product's sign is applied in its own array.
   const MagnitudeView x(*this);

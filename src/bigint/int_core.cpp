@@ -2,14 +2,17 @@
 // integers, comparison, conversions to machine numbers, digit access and negation.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
 #include "bigint/check.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
+#include "bigint/wipe.h"
 
 namespace tarn {
 
@@ -62,10 +65,24 @@ struct BlockCacheCloser {
 };
 thread_local BlockCacheCloser blockCacheCloser;
 
+// The smallest class whose capacity (4 << c) holds `capacity` digits; blockClasses or more for
+// capacities beyond the largest class. Computed rather than searched: it runs at every value
+// made and dropped.
 constexpr std::uint32_t classOf(std::uint32_t capacity) noexcept {
-  std::uint32_t c = 0;
-  while (c < blockClasses && capacity > classCapacity[c]) ++c;
-  return c;
+  const auto width = static_cast<std::uint32_t>(std::bit_width(capacity - 1));
+  return width <= 2 ? 0 : width - 2;
+}
+static_assert(classOf(1) == 0 && classOf(4) == 0 && classOf(5) == 1 && classOf(8) == 1 &&
+              classOf(128) == 5 && classOf(129) == blockClasses);
+static_assert(classCapacity[blockClasses - 1] == 4u << (blockClasses - 1));
+
+// Clears n digits with a size known to the compiler, kept by the same barrier as wipeBytes.
+template <std::size_t n>
+inline void wipeFixed(Digit* d) noexcept {
+  std::memset(d, 0, n * sizeof(Digit));
+#if defined(__GNUC__) || defined(__clang__)
+  __asm__ __volatile__("" : : "r"(d) : "memory");
+#endif
 }
 
 }  // namespace
@@ -84,7 +101,23 @@ Int::Storage* Int::Storage::create(std::uint32_t capacity) {
 }
 
 void Int::Storage::destroy() noexcept {
-  const std::uint32_t blockClass = classOf(capacity_);
+  const std::uint32_t blockClass = classOf(capacity());
+  // The value's digits do not outlive it in freed or cached memory (wipe.h). Blocks of the
+  // cached classes have fixed sizes, cleared by a few vector stores rather than a call to memset
+  // (without the cache, as under the address sanitizer, capacities are not rounded up to them).
+  Digit* const d = digits();
+  const std::uint32_t digitCapacity = capacity();
+  if (blockClass < 3 && digitCapacity == classCapacity[blockClass]) {
+    if (blockClass == 0) {
+      wipeFixed<4>(d);
+    } else if (blockClass == 1) {
+      wipeFixed<8>(d);
+    } else {
+      wipeFixed<16>(d);
+    }
+  } else {
+    wipeBytes(d, std::size_t{digitCapacity} * sizeof(Digit));
+  }
   this->~Storage();
   if (cacheBlocks && blockClass < blockClasses) {
     BlockCache& cache = blockCache;

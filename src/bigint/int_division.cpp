@@ -6,6 +6,7 @@
 // remainder points the wrong way.
 
 #include "bigint/check.h"
+#include "bigint/divide.h"
 #include "bigint/int.h"
 #include "bigint/lowlevel.h"
 #include "bigint/magnitude.h"
@@ -91,8 +92,8 @@ Int Int::divModSlow(const Int& x, const Int& y, Int& remainder, Rounding roundin
     } else {
       quotient = withLength(static_cast<std::uint32_t>(uLength - vLength + 2));
       rest = withLength(static_cast<std::uint32_t>(vLength + 1));
-      lowlevel::divModDigits(quotient.mutableDigits(), uLength - vLength + 1, rest.mutableDigits(),
-                             vLength, u, uLength, yMagnitude.digits(), vLength);
+      divide::divideDigits(quotient.mutableDigits(), uLength - vLength + 1, rest.mutableDigits(),
+                           vLength, u, uLength, yMagnitude.digits(), vLength);
       rest.normalize();
     }
     quotient.normalize();

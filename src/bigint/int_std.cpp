@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bigint/int.h"
+#include "bigint/wipe.h"
 
 namespace tarn {
 
@@ -53,7 +54,8 @@ std::istream& operator>>(std::istream& in, Int& x) {
   const std::uint32_t radix = base == std::ios_base::hex ? 16 : base == std::ios_base::oct ? 8 : 10;
   std::streambuf* buffer = in.rdbuf();
   using Traits = std::istream::traits_type;
-  std::string text;
+  WipedText text;
+  const WipeOnExit clearText(text);
   std::istream::int_type c = buffer->sgetc();
   if (c == '+' || c == '-') {
     text.push_back(static_cast<char>(c));
@@ -71,7 +73,7 @@ std::istream& operator>>(std::istream& in, Int& x) {
     x = Int::zero;
     state |= std::ios_base::failbit;
   } else {
-    x = Int(text, radix);
+    x = Int::parseLenient(text, radix);
   }
   in.setstate(state);
   return in;
@@ -81,6 +83,8 @@ namespace literals {
 
 Int operator""_int(const char* digits) {
   std::string text;
+  text.reserve(std::char_traits<char>::length(digits));  // one block, cleared at the end
+  const WipeOnExit clearText(text);
   for (const char* p = digits; *p != '\0'; ++p) {
     if (*p != '\'') text.push_back(*p);
   }
@@ -99,7 +103,7 @@ Int operator""_int(const char* digits) {
       rest.remove_prefix(1);
     }
   }
-  return Int(rest, radix);
+  return Int::parseLenient(rest, radix);
 }
 
 }  // namespace literals
@@ -151,6 +155,7 @@ std::string formatWithSpec(const Int& x, const FormatSpec& spec) {
       break;
   }
   std::string digits = abs(x).toString(radix);
+  const WipeOnExit clearDigits(digits);
   if (spec.type == 'x' || spec.type == 'b') {
     std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
       return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -164,13 +169,20 @@ std::string formatWithSpec(const Int& x, const FormatSpec& spec) {
   }
   // The alternate octal form is one leading zero, which zero itself already has.
   if (spec.alternate && !(spec.type == 'o' && x.isZero())) head += prefix;
+  // The result is put together in one string of its final size, so that no intermediate copy
+  // of the digits is left in freed memory; the digit text itself is cleared at the end.
   const std::size_t length = head.size() + digits.size();
-  if (length >= spec.width) return head + digits;
-  const std::size_t padding = spec.width - length;
-  if (spec.align == '\0' && spec.zeroPad) return head + std::string(padding, '0') + digits;
-  const char align = spec.align == '\0' ? '>' : spec.align;
-  const std::size_t before = align == '>' ? padding : align == '^' ? padding / 2 : 0;
-  return std::string(before, spec.fill) + head + digits + std::string(padding - before, spec.fill);
+  const std::size_t padding = length >= spec.width ? 0 : spec.width - length;
+  std::string out;
+  out.reserve(length + padding);
+  if (spec.align == '\0' && spec.zeroPad) {
+    out.append(head).append(padding, '0').append(digits);
+  } else {
+    const char align = spec.align == '\0' ? '>' : spec.align;
+    const std::size_t before = align == '>' ? padding : align == '^' ? padding / 2 : 0;
+    out.append(before, spec.fill).append(head).append(digits).append(padding - before, spec.fill);
+  }
+  return out;
 }
 
 }  // namespace detail

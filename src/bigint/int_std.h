@@ -26,14 +26,15 @@ inline std::string to_string(const Int& x) {
 // digits in either case; std::oct: 8; otherwise 10), after white space unless std::noskipws.
 // Leading zeros are allowed ("007" reads as 7); no prefix or '_' is taken. Without a digit the
 // stream fails (failbit) and x becomes 0, as for the machine integers. Never throws IntException.
+// The digits read are those of Int::parseLenient, not of the stricter constructor from text.
 std::istream& operator>>(std::istream& in, Int& x);
 
 // A hash of the value: equal values hash equally (the normal form is unique).
 std::size_t hashValue(const Int& x) noexcept;
 
 // Literals: 123456789012345678901234567890_int, 0xFFFF'FFFF'FFFF'FFFF'FFFF_int. Read as C++
-// reads an integer literal: 0x or 0X for hexadecimal (either case), 0b or 0B for binary, a
-// leading 0 for octal, ' between digits ignored.
+// reads an integer literal: 0x or 0X for hexadecimal (letters in either case), 0b or 0B for
+// binary, a leading 0 for octal, ' between digits ignored.
 namespace literals {
 Int operator""_int(const char* digits);
 }  // namespace literals

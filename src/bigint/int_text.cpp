@@ -27,7 +27,14 @@ void checkRadix(std::uint32_t radix) {
 
 Int::Int(std::string_view text) : Int(text, unspecifiedRadix) {}
 
-Int::Int(std::string_view text, std::uint32_t radix) : Int() {
+Int::Int(std::string_view text, std::uint32_t radix)
+    : Int(fromSignedText(text, radix, radix::LetterCase::upper)) {}
+
+Int Int::parseLenient(std::string_view text, std::uint32_t radix) {
+  return fromSignedText(text, radix, radix::LetterCase::either);
+}
+
+Int Int::fromSignedText(std::string_view text, std::uint32_t radix, radix::LetterCase letters) {
   if (radix != unspecifiedRadix) checkRadix(radix);
   // A lone '+' or '-' is left in place, so that the conversion refuses it as a digit.
   bool negative = false;
@@ -35,20 +42,22 @@ Int::Int(std::string_view text, std::uint32_t radix) : Int() {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  std::vector<Digit> magnitude = radix::fromRadixText(text, radix);
+  std::vector<Digit> magnitude = radix::fromRadixText(text, radix, letters);
+  const WipeOnExit clearMagnitude(magnitude);
   const std::size_t length = lowlevel::significantLength(magnitude.data(), magnitude.size());
+  Int value;
   if (length != 0) {
     // The magnitude and a zero sign digit, negated as a whole when the text had a '-'. The
     // magnitude's top digit is non-zero, so normalize can only drop the sign position of a
     // negation such as -2^32, never a digit of the value.
-    Int value = withLength(static_cast<std::uint32_t>(length + 1));
+    value = withLength(static_cast<std::uint32_t>(length + 1));
     Digit* d = value.mutableDigits();
     lowlevel::copyDigits(d, magnitude.data(), length);
     if (negative) lowlevel::negateDigits(d, d, length + 1);
-    swap(value.normalize());
+    value.normalize();
   }
-  wipe(magnitude);
-  checkNormal();
+  value.checkNormal();
+  return value;
 }
 
 std::string Int::toString() const {

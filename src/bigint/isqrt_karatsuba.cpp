@@ -15,6 +15,7 @@
 #include <span>
 
 #include "bigint/check.h"
+#include "bigint/divide.h"
 #include "bigint/int_number_theory.h"
 #include "bigint/lowlevel.h"
 #include "bigint/multiply.h"
@@ -261,7 +262,7 @@ Lengths rootAndRemainderDigits(Digit* s, Digit* r, const Digit* a, std::size_t n
     lu = nLength;
   } else {
     const std::size_t qLength = nLength - dLength + 1;
-    divModDigits(q, qLength, u, dLength, numerator, nLength, divisor, dLength);
+    divide::divideDigits(q, qLength, u, dLength, numerator, nLength, divisor, dLength);
     lq = significantLength(q, qLength);
     lu = significantLength(u, dLength);
   }

@@ -70,10 +70,12 @@ Digit shiftRightBits(Digit* r, const Digit* a, unsigned s, std::size_t n) noexce
 Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const Digit* v,
                           std::size_t n) noexcept;
 
-// Division of u by v, by the method that suits the lengths (divide.cpp: long division, recursive
-// division or a Newton reciprocal): writes the quotient into q (qLength digits) and the
-// remainder into the first vLength digits of rem. Requires uLength >= vLength >= 1, v[vLength-1] !=
-// 0, uLength - vLength + 1 <= qLength <= uLength + 1 and remLength >= vLength.
+// Long division of u by v (Knuth's algorithm D on 64-bit words where the machine has 128-bit
+// intermediates, on digits otherwise): writes the quotient into q (qLength digits) and the
+// remainder into the first vLength digits of rem. Requires uLength >= vLength >= 1,
+// v[vLength-1] != 0, uLength - vLength + 1 <= qLength <= uLength + 1 and remLength >= vLength.
+// Its cost is the quotient length times the divisor length: divide::divideDigits picks it or
+// the faster methods for long operands.
 void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
                   std::size_t uLength, const Digit* v, std::size_t vLength);
 

@@ -1,5 +1,5 @@
 // Long division of digit arrays: the method for short quotients and short divisors, and the base
-// case of the reciprocal in divide_newton.cpp.
+// case of the methods of divide.h.
 
 #include <array>
 #include <bit>
@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "bigint/check.h"
-#include "bigint/divide.h"
 #include "bigint/lowlevel.h"
 #include "bigint/lowlevel_internal.h"
+#include "bigint/residue.h"
 #include "bigint/scratch.h"
 
 namespace tarn::lowlevel {
@@ -143,22 +143,6 @@ inline std::uint64_t divide3by2(std::uint64_t u2, std::uint64_t u1, std::uint64_
   return q1;
 }
 
-// u[0..n-1] -= v * w over 64-bit words; returns the word to subtract from u[n].
-inline std::uint64_t subMulWords(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
-                                 std::size_t n) noexcept {
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t hi;
-    std::uint64_t lo = mul64(v[i], w, hi);
-    lo += carry;
-    hi += lo < carry ? 1 : 0;
-    const std::uint64_t x = u[i];
-    u[i] = x - lo;
-    carry = hi + (x < lo ? 1 : 0);
-  }
-  return carry;
-}
-
 // u[0..n-1] += v[0..n-1]; returns the carry.
 inline std::uint64_t addWordsBack(std::uint64_t* u, const std::uint64_t* v,
                                   std::size_t n) noexcept {
@@ -233,6 +217,7 @@ void divModWords(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std:
   } else {
     const std::uint64_t d0 = V[n - 2];
     const std::uint64_t inverse = reciprocal3by2(d1, d0);
+    const SubMulWords subMulWords = subMulWordsKernel();
     for (std::size_t j = uWords + 1 - n; j-- > 0;) {
       std::uint64_t* const window = U + j;  // n + 1 words, below V * 2^64
       const std::uint64_t u2 = window[n];
@@ -316,13 +301,29 @@ Digit divideShortQuotient(Digit* r, const Digit* u, std::size_t uLength, const D
   return q;
 }
 
-}  // namespace tarn::lowlevel
+namespace {
+void longDivision(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                  const Digit* v, std::size_t vLength);
+}  // namespace
 
-namespace tarn::divide {
+void divModDigits(Digit* q, std::size_t qLength, Digit* rem, std::size_t remLength, const Digit* u,
+                  std::size_t uLength, const Digit* v, std::size_t vLength) {
+  TARN_CHECK("lowlevel", vLength >= 1);
+  TARN_CHECK("lowlevel", uLength >= vLength);
+  TARN_CHECK("lowlevel", qLength >= uLength - vLength + 1);
+  TARN_CHECK("lowlevel", qLength <= uLength + 1);
+  TARN_CHECK("lowlevel", remLength >= vLength);
+  TARN_CHECK("lowlevel", v[vLength - 1] != 0);
+  (void)remLength;
+  longDivision(q, qLength, rem, u, uLength, v, vLength);
+  TARN_CHECK("lowlevel", residue::divisionAgrees(u, uLength, q, qLength, v, vLength, rem, vLength));
+  TARN_CHECK("lowlevel", compareDigits(rem, v, vLength) < 0);
+}
 
-void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
-                      std::size_t uLength, const Digit* v, std::size_t vLength) {
-  using namespace lowlevel;
+namespace {
+
+void longDivision(Digit* q, std::size_t qLength, Digit* rem, const Digit* u, std::size_t uLength,
+                  const Digit* v, std::size_t vLength) {
 #if TARN_LOWLEVEL_U128
   if constexpr (haveU128) {
     divModWords(q, qLength, rem, u, uLength, v, vLength);
@@ -367,4 +368,6 @@ void schoolbookDivide(Digit* q, std::size_t qLength, Digit* rem, const Digit* u,
   shiftRightBits(rem, U, s, vLength);
 }
 
-}  // namespace tarn::divide
+}  // namespace
+
+}  // namespace tarn::lowlevel

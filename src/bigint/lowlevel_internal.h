@@ -78,4 +78,20 @@ inline std::uint64_t mul64(std::uint64_t x, std::uint64_t y, std::uint64_t& high
 }
 #endif
 
+#if TARN_LOWLEVEL_U128
+// A multiply-accumulate row (lowlevel_rows.cpp): r[0..n) += a[0..n) * w for n digits of any
+// parity and a multiplier of up to 64 bits; returns the carry, the two digits above the row, as
+// one word (below 2^32 when w is). The schoolbook products and squares are made of these rows.
+using AddMulRow = std::uint64_t (*)(Digit* r, const Digit* a, std::size_t n,
+                                    std::uint64_t w) noexcept;
+// The fastest row this processor runs with the features currently enabled (cpu_features.h):
+// ask once a product, not once a program, so that a mask set by a test reaches it.
+AddMulRow addMulRowKernel() noexcept;
+// u[0..n) -= v[0..n) * w on 64-bit words (n >= 1); returns what is to be subtracted from u[n]
+// (the product's top word and the borrow). The row of long division; chosen like the above.
+using SubMulWords = std::uint64_t (*)(std::uint64_t* u, const std::uint64_t* v, std::uint64_t w,
+                                      std::size_t n) noexcept;
+SubMulWords subMulWordsKernel() noexcept;
+#endif
+
 }  // namespace tarn::lowlevel

@@ -48,14 +48,23 @@ constexpr bool floorDivide(T dividend, T divisor, T& quotient, T& remainder) noe
   return true;
 }
 
-// The value as an Int: inline for values of two digits, in three or four digits otherwise.
+// The value as an Int: inline for values of two digits, in three to five digits otherwise.
 inline Int wideToInt(Wide value) {
   if (value >= INT64_MIN && value <= INT64_MAX) [[likely]]
     return Int::fromLong(static_cast<std::int64_t>(value));
   const auto bits = static_cast<UnsignedWide>(value);
-  const Digit digits[4] = {static_cast<Digit>(bits), static_cast<Digit>(bits >> 32),
-                           static_cast<Digit>(bits >> 64), static_cast<Digit>(bits >> 96)};
-  return Int(digits, value < 0);
+  return Int::fromWideWords(static_cast<std::uint64_t>(bits),
+                            static_cast<std::uint64_t>(bits >> 64));
+}
+
+// a * b, exact: for a product that overflows the 128-bit word, without building the operands.
+inline Int wideProduct(Wide a, Wide b) {
+  // |a| <= 2^127 fits the unsigned word, the most negative value included.
+  const UnsignedWide ma = a < 0 ? UnsignedWide{0} - static_cast<UnsignedWide>(a) : a;
+  const UnsignedWide mb = b < 0 ? UnsignedWide{0} - static_cast<UnsignedWide>(b) : b;
+  return Int::productOfMagnitudes(
+      static_cast<std::uint64_t>(ma), static_cast<std::uint64_t>(ma >> 64),
+      static_cast<std::uint64_t>(mb), static_cast<std::uint64_t>(mb >> 64), (a < 0) != (b < 0));
 }
 
 // The value of an Int that fits in 128 bits, nothing for longer values. A value of 128 bits

@@ -51,59 +51,11 @@ using lowlevel::U128;
 constexpr bool wideRows = lowlevel::haveU128;
 #endif
 
-#if TARN_LOWLEVEL_U128
-// One step of a 64-bit multiply-accumulate row: returns the low word of x * w + y + carry and
-// leaves the high word in carry. (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1, so nothing is lost.
-// Written with separate words and explicit carries (and on x86-64 the product as one mulq in
-// inline assembly) because that compiles to mul/add/adc, where one 128-bit sum of three terms
-// makes GCC spill to the stack.
-inline std::uint64_t mulAddStep(std::uint64_t x, std::uint64_t w, std::uint64_t y,
-                                std::uint64_t& carry) noexcept {
-  std::uint64_t hi;
-  std::uint64_t lo = mul64(x, w, hi);
-  lo += y;
-  hi += lo < y ? 1 : 0;
-  lo += carry;
-  hi += lo < carry ? 1 : 0;
-  carry = hi;
-  return lo;
-}
-
-// r[0..n-1] += a[0..n-1] * w for a two-digit multiplier w; returns the two carry digits as one
-// 64-bit word.
-std::uint64_t addMulDouble(Digit* r, const Digit* a, std::size_t n, std::uint64_t w) noexcept {
-  std::size_t i = 0;
-  std::uint64_t carry = 0;
-  for (; i + 4 <= n; i += 4) {
-    store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
-    store64(r + i + 2, mulAddStep(load64(a + i + 2), w, load64(r + i + 2), carry));
-  }
-  if (i + 2 <= n) {
-    store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
-    i += 2;
-  }
-  if (i < n) {
-    // Odd last digit: a 32 x 64-bit product, below 2^96 with the additions; the digit is its
-    // low 32 bits and the carry the 64 bits above.
-    const std::uint64_t lo = mulAddStep(a[i], w, r[i], carry);
-    r[i] = static_cast<Digit>(lo);
-    carry = (carry << 32) | (lo >> 32);
-  }
-  return carry;
-}
-#endif
-
-// r[0..n-1] += a[0..n-1] * w; returns the carry word (the digit above the row).
-Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
-  std::size_t i = 0;
+// r[0..n-1] += a[0..n-1] * w; returns the carry word (the digit above the row). The portable
+// build's row; the others take theirs from lowlevel::addMulRowKernel.
+[[maybe_unused]] Digit addMulWord(Digit* r, const Digit* a, std::size_t n, Digit w) noexcept {
   DoubleDigit carry = 0;
-#if TARN_LOWLEVEL_U128
-  if constexpr (wideRows) {
-    // (2^64 - 1)(2^32 - 1) + 2 (2^64 - 1) < 2^96: the carry stays a 32-bit word.
-    for (; i + 2 <= n; i += 2) store64(r + i, mulAddStep(load64(a + i), w, load64(r + i), carry));
-  }
-#endif
-  for (; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const DoubleDigit t = DoubleDigit{a[i]} * w + r[i] + carry;
     r[i] = static_cast<Digit>(t);
     carry = t >> 32;
@@ -352,11 +304,15 @@ void schoolbookMultiply(Digit* r, const Digit* a, std::size_t la, const Digit* b
   std::size_t j = 0;
 #if TARN_LOWLEVEL_U128
   if constexpr (wideRows) {
+    const lowlevel::AddMulRow row = lowlevel::addMulRowKernel();
     for (; j + 2 <= lb; j += 2) {
       const std::uint64_t w = load64(b + j);
       if (w == 0) continue;
-      store64(r + j + la, addMulDouble(r + j, a, la, w));
+      store64(r + j + la, row(r + j, a, la, w));
     }
+    // An odd last digit: a row of one-digit multiplier, whose carry is one digit.
+    if (j < lb && b[j] != 0) r[j + la] = static_cast<Digit>(row(r + j, a, la, b[j]));
+    return;
   }
 #endif
   for (; j < lb; ++j) {
@@ -398,10 +354,11 @@ void schoolbookSquare(Digit* r, const Digit* a, std::size_t n) {
     // cross products of distinct words once each, doubled, then the 128-bit squares of the words.
     // Cross row i: word i times the digits above word i, added from digit 4i + 2; its two carry
     // digits land on r[2i + n] and r[2i + n + 1], which no earlier row has written.
+    const lowlevel::AddMulRow row = lowlevel::addMulRowKernel();
     for (std::size_t i = 0; 2 * i + 3 <= n; ++i) {
       const std::uint64_t w = load64(a + 2 * i);
       if (w == 0) continue;
-      store64(r + 2 * i + n, addMulDouble(r + 4 * i + 2, a + 2 * i + 2, n - 2 * i - 2, w));
+      store64(r + 2 * i + n, row(r + 4 * i + 2, a + 2 * i + 2, n - 2 * i - 2, w));
     }
     addDigits(r, r, r, 2 * n);
     std::uint64_t carry = 0;

@@ -25,10 +25,16 @@ struct RadixChunk {
   void setRadix(std::uint32_t radix) noexcept;
 };
 
+// Which letters read as the digits 10 to 15: the alphabet's own (upper case), or lower case too
+// (the lenient reading of Int::parseLenient and stream input).
+enum class LetterCase : std::uint8_t { upper, either };
+
 // The magnitude of text without a sign; zero is the one-digit array {0}. Throws IntException
 // "Leading zero not permitted if radix unspecified" or
-// "Invalid digit encountered during radix conversion".
-std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix);
+// "Invalid digit encountered during radix conversion" (which is what a lower-case letter gets
+// unless `letters` is either).
+std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix,
+                                 LetterCase letters = LetterCase::upper);
 // Upper-case digits without leading zeros ("0" for zero), "_" between every groupSize digits
 // counted from the right when groupSize is not 0. High zero digits of magnitude are ignored.
 std::string toRadixText(const Digit* magnitude, std::size_t length, std::uint32_t radix,

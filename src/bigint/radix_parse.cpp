@@ -30,8 +30,8 @@ constexpr const char* invalidDigitMessage = "Invalid digit encountered during ra
 
 // Byte to digit value: the alphabet's positions, separatorCode for '_', invalidCode otherwise.
 // Every code that is not a digit is at least 16, so "code >= radix" refuses it together with
-// digits that are too large for the radix. Text with a given radix may spell the letters in
-// lower case too; text whose radix it chose itself (prefix or decimal) may not.
+// digits that are too large for the radix. The alphabet is upper case; the lenient reading
+// takes the lower-case letters as the same digits.
 constexpr std::uint8_t separatorCode = 0xFE;
 constexpr std::uint8_t invalidCode = 0xFF;
 using CodeTable = std::array<std::uint8_t, 256>;
@@ -148,14 +148,13 @@ std::vector<Digit> fromRadixDigits(const std::vector<std::uint32_t>& values, std
   return packChunks(count, radix, [&] { return values[--i]; });
 }
 
-std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix) {
+std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix, LetterCase letters) {
   TARN_CHECK("radix", radix == unspecifiedRadix || (radix >= 2 && radix <= 16));
   if (text.empty()) return {0};
-  const CodeTable* table = &eitherCaseCodes;
+  const CodeTable& codes = letters == LetterCase::either ? eitherCaseCodes : upperCaseCodes;
   if (radix == unspecifiedRadix) {
     // Until the digits are read the text is a string of bytes: "0\xC3\xA9" is three characters
     // here and takes the leading-zero failure, whatever its bytes would decode to.
-    table = &upperCaseCodes;
     radix = 10;
     if (text.size() > 2 && text[0] == '0') {
       const std::uint32_t prefixed = prefixRadix(text[1]);
@@ -164,7 +163,6 @@ std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix) {
       text.remove_prefix(2);
     }
   }
-  const CodeTable& codes = *table;
   const auto codeOf = [&codes](char c) { return codes[static_cast<unsigned char>(c)]; };
 
   // No byte outside ASCII is a digit or part of one, so text that is not UTF-8 and text with a
@@ -194,12 +192,11 @@ std::vector<Digit> fromRadixText(std::string_view text, std::uint32_t radix) {
     // Separators: the digits alone, in a copy that is cleared afterwards.
     std::string digits;
     digits.reserve(count);
+    const WipeOnExit clearDigits(digits);
     for (const char c : text) {
       if (c != groupSeparator) digits.push_back(c);
     }
-    std::vector<Digit> result = decimal::fromText(digits.data(), count);
-    wipe(digits);
-    return result;
+    return decimal::fromText(digits.data(), count);
   }
 #endif
   const char* p = text.data();

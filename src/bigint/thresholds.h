@@ -13,9 +13,9 @@ namespace tarn::thresholds {
 
 // BEGIN TUNED
 // Products whose significant lengths sum to less than this are schoolbook.
-inline constexpr std::size_t karatsuba = 96;
+inline constexpr std::size_t karatsuba = 192;
 // Squares of fewer digits than this are schoolbook.
-inline constexpr std::size_t karatsubaSquare = 96;
+inline constexpr std::size_t karatsubaSquare = 192;
 // Products whose lengths sum to at least this are split three ways (Toom-Cook), when the
 // shorter operand has more than two thirds of the longer one's length.
 inline constexpr std::size_t toom3 = 800;

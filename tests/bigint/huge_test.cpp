@@ -87,8 +87,8 @@ void expectProduct(const Digits& a, const Digits& b) {
 void expectDivision(const Digits& u, const Digits& v) {
   const std::size_t qLength = u.size() - v.size() + 1;
   Digits q(qLength), rem(v.size());
-  lowlevel::divModDigits(q.data(), qLength, rem.data(), rem.size(), u.data(), u.size(), v.data(),
-                         v.size());
+  divide::divideDigits(q.data(), qLength, rem.data(), rem.size(), u.data(), u.size(), v.data(),
+                       v.size());
   Mpz wantQ, wantR;
   mpz_tdiv_qr(wantQ.get(), wantR.get(), mpzOfDigits(u).get(), mpzOfDigits(v).get());
   EXPECT_EQ(q, digitsOfMpz(wantQ, qLength)) << u.size() << " / " << v.size();

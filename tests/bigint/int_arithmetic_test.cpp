@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bigint/int.h"
+#include "bigint/machine_int.h"
 #include "int_oracle.h"
 
 namespace tarn {
@@ -138,6 +139,55 @@ TEST(IntArithmetic, BoundaryValuesInEveryPairing) {
   for (const Int& x : values) {
     for (const Int& y : values) checkPair(x, y);
     for (std::int32_t n : machineValues) checkMachine(x, n);
+  }
+}
+
+// Products of operands below 2^128 in magnitude take a path of their own; around its edges
+// (values of two words, four words, and -2^128, whose magnitude is one bit too long for it) and
+// across it to the digit path, they must agree with GMP digit for digit.
+TEST(IntArithmetic, ProductsAroundOneTwoAndFourWords) {
+  std::vector<Int> values;
+  for (std::uint32_t bits : {32u, 63u, 64u, 65u, 95u, 96u, 127u, 128u, 129u}) {
+    for (std::int32_t offset : {-1, 0, 1}) {
+      const Int v = Int::one.shiftLeftUint(bits).addInt(offset);
+      values.push_back(v);
+      values.push_back(v.negate());
+    }
+  }
+  RandomInts random(47);
+  for (int i = 0; i < 6; ++i) {
+    const Int v = random.withDigits(1 + random.below(4));
+    values.push_back(v);
+    values.push_back(v.negate());
+  }
+  values.push_back(Int::one);
+  values.push_back(Int::minusOne);
+  for (const Int& x : values) {
+    for (const Int& y : values) {
+      SCOPED_TRACE("x = " + x.toString() + ", y = " + y.toString());
+      EXPECT_TRUE(same(x.multiply(y), product(toMpz(x), toMpz(y))));
+    }
+  }
+}
+
+// The product of two 128-bit machine integers, for callers that hold them as such: the same
+// value as the product of the Ints, at the ends of the 128-bit range and across its words.
+TEST(IntArithmetic, ProductsOfWideMachineIntegers) {
+  std::vector<Wide> values = {0, 1, -1, 2, -2, wideMax, wideMin, wideMin + 1};
+  for (std::uint32_t bits : {31u, 32u, 63u, 64u, 65u, 96u, 126u}) {
+    const Wide power = static_cast<Wide>(UnsignedWide{1} << bits);
+    for (const Wide v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (const Wide a : values) {
+    for (const Wide b : values) {
+      const Int x = wideToInt(a);
+      const Int y = wideToInt(b);
+      SCOPED_TRACE("a = " + x.toString() + ", b = " + y.toString());
+      EXPECT_TRUE(same(wideProduct(a, b), product(toMpz(x), toMpz(y))));
+    }
   }
 }
 

@@ -600,5 +600,32 @@ TEST(IntCoreTest, ValuesAroundDigitBoundariesAcrossThreads) {
   for (int t = 0; t < threads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
+// A value marked for sharing is copied and dropped by several threads at once; its count must
+// come back to exactly one holder. Unmarked storage counts without atomic instructions, so the
+// same loop on it would lose updates: this is what the mark is for.
+TEST(IntCoreTest, SharedValuesAreCountedAcrossThreads) {
+  const Int value = Int::one.shiftLeftUint(200).subtractInt(12345);
+  const std::string text = value.toString();
+  value.shareAcrossThreads();
+  Int::minusOne.shareAcrossThreads();  // a value without storage: nothing to mark
+  constexpr int threads = 8;
+  std::vector<int> wrong(threads, 0);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < 20000; ++i) {
+        const Int copy = value;
+        const Int same = copy.add(Int::zero);  // the operand itself, one more holder
+        if (same.digits() != value.digits()) ++wrong[t];
+      }
+      if (value.toString() != text) ++wrong[t];
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+  EXPECT_FALSE(detail::sharesStorage(value));
+  EXPECT_EQ(value.toString(), text);
+}
+
 }  // namespace
 }  // namespace tarn

@@ -375,7 +375,11 @@ TEST(IntInterfaceTest, ToStringAndRadixText) {
   EXPECT_EQ(to_string(7), "7");
   EXPECT_EQ(Int(-255).toString(16), "-FF");
   EXPECT_EQ(Int(5).toString(2), "101");
-  EXPECT_EQ(Int("ff", 16), 255);
+  EXPECT_EQ(Int("FF", 16), 255);
+  EXPECT_THROW(Int("ff", 16), IntException);
+  EXPECT_EQ(Int::parseLenient("-ff", 16), -255);
+  EXPECT_EQ(Int::parseLenient("0x1f"), 31);
+  EXPECT_THROW(Int::parseLenient("007"), IntException);
   EXPECT_EQ(Int("-0777", 8), -511);
 }
 

@@ -162,15 +162,50 @@ TEST(RadixTest, FromTextValues) {
       {"37777777777", 8, "4294967295"},
       {"40000000000", 8, "4294967296"},
       {"FFFFFFFF_FFFFFFFF", 16, "18446744073709551615"},
-      // With a given radix the letters may be lower case, and mixed.
+      {"DEADBEEF", 16, "3735928559"},
+      {"1A", 11, "21"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fromRadixText(c.text, c.radix), decimal(c.decimal)) << c.text << " radix " << c.radix;
+  }
+}
+
+// The lenient reading takes lower-case letters wherever upper-case ones are digits, and differs
+// in nothing else: prefixes, leading zeros and digits too large for the radix fail as before.
+TEST(RadixTest, LenientLetterCase) {
+  struct Case {
+    const char* text;
+    std::uint32_t radix;
+    const char* decimal;  // nullptr: the lenient reading fails as the strict one does
+  } cases[] = {
       {"ff", 16, "255"},
       {"fF_Ff", 16, "65535"},
       {"deadBEEF", 16, "3735928559"},
       {"1a", 11, "21"},
       {"e", 15, "14"},
+      {"0x1f", unspecifiedRadix, "31"},
+      {"0XfF", unspecifiedRadix, "255"},
+      {"f", 15, nullptr},
+      {"g", 16, nullptr},
+      {"a", 10, nullptr},
+      {"ff", unspecifiedRadix, nullptr},
+      {"0x1f", 16, nullptr},
+      {"00f", unspecifiedRadix, nullptr},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fromRadixText(c.text, c.radix), decimal(c.decimal)) << c.text << " radix " << c.radix;
+    if (c.decimal != nullptr) {
+      EXPECT_EQ(fromRadixText(c.text, c.radix, LetterCase::either), decimal(c.decimal))
+          << c.text << " radix " << c.radix;
+      EXPECT_EQ(failureOf(c.text, c.radix), invalidDigit) << c.text << " radix " << c.radix;
+      continue;
+    }
+    std::string lenient = "no failure";
+    try {
+      fromRadixText(c.text, c.radix, LetterCase::either);
+    } catch (const IntException& e) {
+      lenient = e.message();
+    }
+    EXPECT_EQ(lenient, failureOf(c.text, c.radix)) << c.text << " radix " << c.radix;
   }
 }
 
@@ -222,9 +257,12 @@ TEST(RadixTest, FromTextFailures) {
       {"00\xED\xA0\x80", unspecifiedRadix, leadingZero},
       {"1\xED\xA0\x80", unspecifiedRadix, invalidDigit},
       {"0x\xF4\x90\x80\x80", unspecifiedRadix, invalidDigit},
-      // Lower-case digits only where the caller gave the radix.
+      // The alphabet is upper case, whether the radix is given or not.
       {"ff", unspecifiedRadix, invalidDigit},
       {"0XfF", unspecifiedRadix, invalidDigit},
+      {"ff", 16, invalidDigit},
+      {"a", 11, invalidDigit},
+      {"Ff", 16, invalidDigit},
       {"g", 16, invalidDigit},
       {"f", 15, invalidDigit},
       {"0x12", 16, invalidDigit},
