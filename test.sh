@@ -4,6 +4,7 @@
 # the playground in a browser.
 set -euo pipefail
 cd "$(dirname "$0")"
+scripts/check-packages.sh test.sh build test
 jobs="${TARN_JOBS:-$(nproc)}"
 read -r -a presets <<<"${TARN_TEST_PRESETS:-checked sanitize}"
 logs=build/test-logs
