@@ -13,10 +13,14 @@ if [ ! -f "$build/build.ninja" ] ||
    ! cmake --build "$build" --target tarn_programs -- -n 2>/dev/null |
      grep -q '^ninja: no work to do'; then
   "$root/scripts/check-packages.sh" tarn.sh build
+  # Two builds at once in one folder corrupt it: a second tarn.sh waits for the first.
+  . "$root/scripts/lock.sh"
+  hold_lock "$build.lock" tarn.sh wait
   if [ ! -f "$build/build.ninja" ]; then
     echo "tarn.sh: configuring the release build in build/release" >&2
     (cd "$root" && cmake --preset release -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCHMARKS=OFF >&2)
   fi
   cmake --build "$build" --target tarn_programs >&2
+  drop_lock
 fi
 exec "$build/src/driver/tarn" "$@"
