@@ -15,7 +15,7 @@ if [ ! -f "$build/build.ninja" ] ||
   "$root/scripts/check-packages.sh" tarn.sh build
   # Two builds at once in one folder corrupt it: a second tarn.sh waits for the first.
   . "$root/scripts/lock.sh"
-  hold_lock "$build.lock" tarn.sh wait
+  hold_lock "$build.lock" build/release tarn.sh wait
   if [ ! -f "$build/build.ninja" ]; then
     echo "tarn.sh: configuring the release build in build/release" >&2
     (cd "$root" && cmake --preset release -DTARN_BUILD_TESTS=OFF -DTARN_BUILD_BENCHMARKS=OFF >&2)

@@ -13,7 +13,7 @@ logs=build/test-logs
 
 # Two runs in one set of build folders corrupt each other's builds and logs.
 . scripts/lock.sh
-hold_lock build/test.lock test.sh
+hold_lock build/test.lock build test.sh
 rm -rf "$logs"
 mkdir -p "$logs"
 

@@ -1,15 +1,15 @@
 # Sourced by tarn.sh and test.sh: one run at a time in a set of build folders.
-#   hold_lock FILE WHO [wait]
+#   hold_lock FILE FOLDERS WHO [wait]      FOLDERS names what the lock guards, for the messages
 # Takes an exclusive lock on FILE for this shell and every process it starts (they inherit the
 # open file, so a build left running by a killed run still holds it), and writes into FILE who
 # holds it. Without "wait" it fails at once, saying who holds the lock; with it, it says so and
 # waits. The lock goes when the last process holding it ends: there is nothing to clean up.
 hold_lock() {
-  local file="$1" who="$2" mode="${3:-}"
+  local file="$1" folders="$2" who="$3" mode="${4:-}"
   mkdir -p "$(dirname "$file")"
   exec {tarn_lock_fd}>>"$file"
   if ! flock -n "$tarn_lock_fd"; then
-    echo "$who: $(dirname "$file") is in use by $(lock_holder "$file")" >&2
+    echo "$who: $folders is in use by $(lock_holder "$file")" >&2
     if [ "$mode" != wait ]; then
       echo "$who: wait for it to finish or stop it, then run again" >&2
       return 1
