@@ -35,14 +35,15 @@ stop_all() {
     # A step that ignores the request gets ten seconds before it is killed outright.
     for _ in $(seq 100); do alive "$group" || break; sleep 0.1; done
     kill -KILL -- "-$group" 2>/dev/null || true
-    wait "$group" 2>/dev/null || true  # and bash says nothing of how it ended
+    wait "$group" || true
   done
   running=()
 }
 finished() {
   local status=$?
   trap - EXIT INT TERM
-  stop_all
+  # Bash, with job control on, reports each stopped step ("Terminated ...") as it reaps it.
+  stop_all 2>/dev/null
   if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
   echo "logs: $logs"
   summary
@@ -126,15 +127,21 @@ tests_of() {  # tests_of PRESET: runs its tests, showing the summary only
   count "$logs/$1-summary.txt"
 }
 
-for preset in "${presets[@]:1}"; do start "$preset-build" build_preset "$preset"; done
+# The builds started ahead run at a lower priority: the tests running meanwhile come first, so
+# that the machine's load is the builds' delay rather than the tests'.
+behind() {  # behind NAME COMMAND...: start, at a lower priority
+  start "$@"
+  renice -n 10 -g "${pid_of[$1]}" >/dev/null || true
+}
+for preset in "${presets[@]:1}"; do behind "$preset-build" build_preset "$preset"; done
 fuzzing=false
 if command -v clang++ >/dev/null; then
   fuzzing=true
-  start fuzz-build fuzz/build.sh build/fuzz-smoke
+  behind fuzz-build fuzz/build.sh build/fuzz-smoke
 else
   echo "fuzz smoke run left out: clang++ is not installed"
 fi
-start web-build web/build.sh build/web
+behind web-build web/build.sh build/web
 
 for i in "${!presets[@]}"; do
   preset="${presets[$i]}"

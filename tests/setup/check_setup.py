@@ -22,7 +22,7 @@ SOURCE = None
 # a command missing from it (node, npm) is really missing.
 TOOLS = ["bash", "env", "sed", "grep", "cat", "dirname", "mktemp", "rm", "mkdir", "sort", "cut",
          "tr", "flock", "date", "realpath", "find", "awk", "ps", "seq", "sleep", "tail", "kill",
-         "python3", "ls", "cp", "head", "wc", "nproc"]
+         "python3", "ls", "cp", "head", "wc", "nproc", "renice"]
 SUMMARY = re.compile(r"^(\d+) passed, (\d+) failed, (\d+) skipped$")
 
 
@@ -224,6 +224,7 @@ class TestRun(unittest.TestCase):
         self.assert_all_ended(pids)
         self.assertIn("compiler error in fail", result.stdout)
         self.assertIn("fail build failed", result.stderr)
+        self.assertNotIn("Terminated", result.stdout + result.stderr)
         self.assertIn("build/test-logs/fail-build.log", result.stderr)
         last = SUMMARY.match(result.stdout.splitlines()[-1])
         self.assertIsNotNone(last, result.stdout)
@@ -250,6 +251,7 @@ class TestRun(unittest.TestCase):
                 first.kill()
         self.assertEqual(first.returncode, 130)
         self.assertIn("interrupted", err)
+        self.assertNotIn("Terminated", out + err)
         self.assertRegex(out.splitlines()[-1], SUMMARY)
         self.assert_all_ended(self.recorded_pids())
         # With the first run gone, the lock is free again.
