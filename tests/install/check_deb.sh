@@ -48,7 +48,7 @@ for deb in "$deb_tarn" "$deb_dev"; do
     fail "bad Maintainer in $deb"
   [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "bad Version in $deb"
 done
-dpkg-deb -f "$deb_tarn" Depends | grep -q 'libc6' || fail "no Depends on libc6"
+grep -q 'libc6' <<<"$(dpkg-deb -f "$deb_tarn" Depends)" || fail "no Depends on libc6"
 
 contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
 contents "$deb_tarn" >"$scratch/tarn.txt"

@@ -28,7 +28,8 @@ configure() {  # configure FOLDER EXTRA...: configures with those tools hidden, 
     -DCMAKE_IGNORE_PATH="$ignore" "$@" >"$folder.log" 2>&1 || { cat "$folder.log"; exit 1; }
 }
 expect_line() {  # expect_line FILE TEXT: TEXT is a line of FILE, apart from leading "-- "
-  sed 's/^-- //' "$1" | grep -qxF -- "$2" || { cat "$1"; fail "no line '$2' in $(basename "$1")"; }
+  grep -qxF -- "$2" <<<"$(sed 's/^-- //' "$1")" ||
+    { cat "$1"; fail "no line '$2' in $(basename "$1")"; }
 }
 expect_skipped() {  # expect_skipped FOLDER TEST REASON
   local log="$scratch/ctest.log"
