@@ -8,7 +8,7 @@ include(CMakePackageConfigHelpers)
 
 set(TARN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tarn)
 
-foreach(program tarn tarn-trace tarn-lsp)
+foreach(program IN LISTS TARN_PROGRAMS)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -48,12 +48,17 @@ install(CODE "
   set(TARN_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")
   set(TARN_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
   set(TARN_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(TARN_MAN_PAGE_SUFFIX \"${TARN_MAN_PAGE_SUFFIX}\")
+  set(TARN_LICENSE_DOC \"${TARN_LICENSE_DOC}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/TarnInstallDocs.cmake\")")
 # The language guide's worked programs and the showcase programs share one folder, so the
 # guide's links to examples/<name>.tn hold in the installed tree as well.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 if(EXISTS ${PROJECT_SOURCE_DIR}/examples)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
+if(TARN_LICENSE_DOC STREQUAL "LICENSE")
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarn/editors)
 

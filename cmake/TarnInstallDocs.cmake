@@ -2,7 +2,11 @@
 # guide into the documentation folder, side by side, with each relative link pointed at the place
 # where its target is installed. A link to something that is not installed (the benchmark and
 # fuzzing notes, the sources) keeps its text and loses the link.
-#   in: TARN_SOURCE_DIR, TARN_DOCDIR, TARN_MANDIR, TARN_DATADIR, CMAKE_INSTALL_PREFIX, $ENV{DESTDIR}
+# A package that compresses the manual pages after the install names the suffix it adds in
+# TARN_MAN_PAGE_SUFFIX, so that the links point at the files the package holds; the licence is
+# TARN_LICENSE_DOC in the documentation folder.
+#   in: TARN_SOURCE_DIR, TARN_DOCDIR, TARN_MANDIR, TARN_DATADIR, TARN_MAN_PAGE_SUFFIX,
+#       TARN_LICENSE_DOC, CMAKE_INSTALL_PREFIX, $ENV{DESTDIR}
 
 function(tarn_installed_dir dir result)
   if(NOT IS_ABSOLUTE "${dir}")
@@ -20,12 +24,14 @@ function(tarn_installed_place path result)
   set(place "")
   if(path STREQUAL "README.md")
     set(place "${docdir}/README.md")
+  elseif(path STREQUAL "LICENSE")
+    set(place "${docdir}/${TARN_LICENSE_DOC}")
   elseif(path STREQUAL "docs/language.md")
     set(place "${docdir}/language.md")
   elseif(path MATCHES "^(docs/)?examples(/.*)?$")
     set(place "${docdir}/examples${CMAKE_MATCH_2}")
   elseif(path MATCHES "^docs/([^/]+\\.1)$" AND EXISTS "${mandir}/man1/${CMAKE_MATCH_1}")
-    set(place "${mandir}/man1/${CMAKE_MATCH_1}")
+    set(place "${mandir}/man1/${CMAKE_MATCH_1}${TARN_MAN_PAGE_SUFFIX}")
   elseif(path MATCHES "^editors(/.*)?$")
     set(place "${datadir}/tarn/editors${CMAKE_MATCH_1}")
   endif()

@@ -6,5 +6,5 @@ build="${1:-$root/build/fuzz}"
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARN_BUILD_FUZZERS=ON -DTARN_INTERNAL_CHECKS=ON -DTARN_SANITIZE=ON -DTARN_BUILD_TESTS=OFF \
   >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_frontend fuzz_int_text fuzz_int_arithmetic \
+cmake --build "$build" -j "${TARN_JOBS:-$(nproc)}" --target fuzz_frontend fuzz_int_text fuzz_int_arithmetic \
   fuzz_program

@@ -1,58 +1,92 @@
 #!/usr/bin/env bash
-# Makes the Debian package of the build with CPack, checks its fields and contents, installs it
-# with dpkg -i into a scratch root (a dpkg database of its own; the dependencies are checked
-# against this machine instead), runs an example with the installed tarn, builds the consumer
-# program against the installed library through its pkg-config file, checks the installed docs'
-# links, and removes the package again with dpkg -r.
-#   check_deb.sh BUILD_DIR CONSUMER_SOURCE CXX_COMPILER PROGRAM...
+# The Debian packages as a user would build them: dpkg-buildpackage on a copy of the source
+# tree as a fresh clone has it (the files git tracks, as they are now, and no build folders),
+# lintian with no errors and no warnings, the fields and contents, an install into a scratch
+# root with a dpkg database of its own (the dependencies are this machine's), an example run
+# with the installed tarn, a consumer built through the installed pkg-config file, the installed
+# docs' links, and a removal that leaves the root as it was.
+#   check_deb.sh SOURCE_DIR BUILD_DIR CONSUMER_SOURCE CXX_COMPILER PROGRAM...
 set -euo pipefail
-build="$1"
-consumer="$2"
-cxx="$3"
-shift 3
+source_dir="$1"
+build="$2"
+consumer="$3"
+cxx="$4"
+shift 4
 programs=("$@")
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=common.sh
 source "$here/common.sh"
+if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "skipped: $source_dir is not a git checkout, so what a fresh clone holds is unknown"
+  exit 77
+fi
 tarn_scratch "$build"
-tarn_quiet cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package"
-deb="$(ls "$scratch"/package/tarn_*.deb)"
+mkdir "$scratch/src"
+git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+  (cd "$source_dir" && tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
+  tar -xf - -C "$scratch/src"
 
-[ "$(dpkg-deb -f "$deb" Package)" = tarn ] || { echo "bad Package field"; exit 1; }
-[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || { echo "bad Version field"; exit 1; }
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || { echo "no Depends on libc6"; exit 1; }
-dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents.txt"
-missing=0
+# This checks the packaging, not the code: built without optimisation, the packages take a
+# fraction of the time that the optimised build of a real release does.
+(cd "$scratch/src" &&
+  DEB_BUILD_OPTIONS="noopt nocheck parallel=4" tarn_quiet dpkg-buildpackage -us -uc -b)
+changes="$scratch/tarn_1.0.0_$(dpkg --print-architecture).changes"
+deb_tarn="$(ls "$scratch"/tarn_1.0.0_*.deb)"
+deb_dev="$(ls "$scratch"/libtarn-dev_1.0.0_*.deb)"
+
+status=0
+lintian --fail-on error,warning "$changes" >"$scratch/lintian.txt" 2>&1 || status=$?
+# Its own remark on running as root is not about the packages.
+sed -i '/^running with root privileges/d' "$scratch/lintian.txt"
+echo "lintian: exit status $status, $(wc -l <"$scratch/lintian.txt") lines of output"
+cat "$scratch/lintian.txt"
+[ "$status" = 0 ] || exit 1
+
+fail() { echo "$*"; exit 1; }
+for deb in "$deb_tarn" "$deb_dev"; do
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "tarn developers <maintainers@tarn.invalid>" ] ||
+    fail "bad Maintainer in $deb"
+  [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "bad Version in $deb"
+done
+grep -q 'libc6' <<<"$(dpkg-deb -f "$deb_tarn" Depends)" || fail "no Depends on libc6"
+
+contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
+contents "$deb_tarn" >"$scratch/tarn.txt"
+contents "$deb_dev" >"$scratch/dev.txt"
+expect() {  # expect LIST FILE...: each FILE is in the package whose contents are LIST
+  local list="$1" file
+  shift
+  for file in "$@"; do grep -qx "$file" "$list" || fail "not in $(basename "$list"): $file"; done
+}
+description="$(dpkg-deb -f "$deb_tarn" Description)"
 for program in "${programs[@]}"; do
-  for file in "./usr/bin/$program" "./usr/share/man/man1/$program.1"; do
-    grep -qx "$file" "$scratch/contents.txt" || { echo "not in the package: $file"; missing=1; }
-  done
+  expect "$scratch/tarn.txt" "/usr/bin/$program" "/usr/share/man/man1/$program.1.gz"
+  grep -q "^ *$program: " <<<"$description" || fail "the description does not name $program"
 done
-for file in ./usr/share/doc/tarn/README.md \
-            ./usr/share/doc/tarn/language.md ./usr/share/doc/tarn/examples/hello.tn \
-            ./usr/share/tarn/editors/vim/syntax/tarn.vim ./usr/include/tarn/bigint/int.h \
-            ./usr/lib/libtarn_bigint.a ./usr/lib/pkgconfig/tarn.pc \
-            ./usr/lib/cmake/tarn/tarnConfig.cmake; do
-  grep -qx "$file" "$scratch/contents.txt" || { echo "not in the package: $file"; missing=1; }
-done
-[ "$missing" = 0 ]
-
-# Every dependency is a package this machine has, so the package installs here.
-dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | while read -r dependency; do
-  dpkg-query -W -f='${Status}\n' "$dependency" 2>/dev/null | grep -q 'install ok installed' ||
-    { echo "dependency not installed here: $dependency"; exit 1; }
-done
+# Nothing in /usr/bin that the build did not make, so nothing the description misses.
+[ "$(grep -c '^/usr/bin/.' "$scratch/tarn.txt")" = "${#programs[@]}" ] ||
+  fail "programs in the package: $(grep '^/usr/bin/.' "$scratch/tarn.txt" | tr '\n' ' ')"
+expect "$scratch/tarn.txt" /usr/share/doc/tarn/README.md /usr/share/doc/tarn/language.md \
+  /usr/share/doc/tarn/copyright /usr/share/doc/tarn/changelog.gz \
+  /usr/share/doc/tarn/examples/hello.tn /usr/share/tarn/editors/vim/syntax/tarn.vim \
+  /usr/share/tarn/editors/textmate/tarn.tmLanguage.json
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+expect "$scratch/dev.txt" /usr/include/tarn/bigint/int.h "/usr/lib/$multiarch/libtarn_bigint.a" \
+  "/usr/lib/$multiarch/pkgconfig/tarn.pc" "/usr/lib/$multiarch/cmake/tarn/tarnConfig.cmake" \
+  /usr/share/doc/libtarn-dev/copyright /usr/share/doc/libtarn-dev/changelog.gz
 
 root="$scratch/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
+(cd "$root" && find . | sort) >"$scratch/before.txt"
 dpkg_root=(dpkg --root="$root" --log=/dev/null --force-not-root --force-script-chrootless)
-tarn_quiet "${dpkg_root[@]}" --force-depends -i "$deb"
+tarn_quiet "${dpkg_root[@]}" --force-depends -i "$deb_tarn" "$deb_dev"
+grep -q '^License: Expat' "$root/usr/share/doc/tarn/copyright" || fail "no licence in copyright"
 examples="$root/usr/share/doc/tarn/examples"
 (cd "$scratch" && "$root/usr/bin/tarn" "$examples/fizzbuzz.tn") >"$scratch/fizzbuzz.txt"
 cmp "$scratch/fizzbuzz.txt" "$examples/fizzbuzz.out"
 
-export PKG_CONFIG_PATH="$root/usr/lib/pkgconfig"
+export PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig"
 read -r -a cflags <<<"$(pkg-config --cflags tarn)"
 read -r -a libs <<<"$(pkg-config --libs tarn)"
 tarn_quiet "$cxx" -std=c++20 "${cflags[@]}" "$consumer/powers.cpp" "${libs[@]}" -o "$scratch/powers"
@@ -60,8 +94,8 @@ tarn_expect_powers "$scratch/powers"
 
 bash "$here/check_doc_links.sh" "$root/usr/share/doc/tarn"
 
-tarn_quiet "${dpkg_root[@]}" -r tarn
-left=""
-if [ -d "$root/usr" ]; then left="$(find "$root/usr" -type f | head -n 5)"; fi
-[ -z "$left" ] || { echo "left behind by dpkg -r: $left"; exit 1; }
-echo "Debian package OK: $(basename "$deb")"
+tarn_quiet "${dpkg_root[@]}" -r tarn libtarn-dev
+(cd "$root" && find . | sort | grep -v '^\./var/lib/dpkg/') >"$scratch/after.txt"
+left="$(comm -13 <(grep -v '^\./var/lib/dpkg/' "$scratch/before.txt") "$scratch/after.txt")"
+[ -z "$left" ] || fail "left behind by dpkg -r: $left"
+echo "Debian packages OK: $(basename "$deb_tarn") $(basename "$deb_dev")"

@@ -22,7 +22,8 @@ prefix="$scratch/moved"
 
 ls "$prefix"/lib*/libtarn_bigint.so >/dev/null
 for program in "$prefix"/bin/*; do
-  if ldd "$program" | grep -q 'not found'; then
+  # grep -q would stop reading at its match, and with pipefail ldd's broken pipe fails the test.
+  if grep -q 'not found' <<<"$(ldd "$program")"; then
     echo "$program misses a library:"
     ldd "$program"
     exit 1
@@ -37,7 +38,7 @@ cmp "$scratch/hello.txt" "$examples/hello.out"
 tarn_quiet cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_PREFIX_PATH="$prefix" -DEXPECTED_INTERNAL_CHECKS=OFF
 tarn_quiet cmake --build "$scratch/consumer"
-ldd "$scratch/consumer/powers" | grep -q "$prefix/lib.*/libtarn_bigint.so" ||
+grep -q "$prefix/lib.*/libtarn_bigint.so" <<<"$(ldd "$scratch/consumer/powers")" ||
   { echo "the consumer does not use the shared library:"; ldd "$scratch/consumer/powers"; exit 1; }
 tarn_expect_powers "$scratch/consumer/powers"
 echo "shared build OK"
