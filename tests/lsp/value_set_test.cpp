@@ -48,10 +48,25 @@ TEST(ValueSet, WhatALabelExpressionCanTake) {
       {"i MOD 1000", "any|i "},  // too many remainders to list
       {"SGN(a) + SGN(b) * 3", "-4 -3 -2 -1 0 1 2 3 4|a b "},
       {"i + i", "any|i "},  // read twice, listed once
+      // An operand that always fails fails the whole, even beside one that could be anything.
+      {"0 * (x // 0)", "|x "},
+      {"(x MOD 0) + y", "|x y "},
+      {"x // (y * 0)", "|x y "},
   };
   for (const auto& [expression, expected] : cases) {
     EXPECT_EQ(valuesOf(expression), expected) << expression;
   }
+}
+
+// Exact values of millions of digits would make every combination of two sets a thousand
+// multiplications of that size: such values make the set `any` at once.
+TEST(ValueSet, HugeConstantsWidenToAny) {
+  const std::string big(2000, '9');
+  EXPECT_EQ(valuesOf("((x MOD 32) * " + big + ") * ((y MOD 32) * " + big + ")"), "any|x y ");
+  EXPECT_EQ(valuesOf("SGN(x) * " + big + " - SGN(x) * 1"), "any|x ");
+  // Below the bound values stay exact.
+  EXPECT_EQ(valuesOf("SGN(x) * 1" + std::string(40, '0')),
+            "-1" + std::string(40, '0') + " 0 1" + std::string(40, '0') + "|x ");
 }
 
 TEST(ValueSet, DeepNestingNeedsNoMachineStack) {

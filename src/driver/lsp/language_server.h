@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -26,10 +27,16 @@ class LanguageServer {
   // Serves until the client sends exit or closes the input. Returns the exit status: 0 after
   // shutdown then exit, 1 when the input ended or exit came without shutdown.
   int run();
+  // Handles one message body, answering on the output; false once the server is to stop.
+  bool handle(std::string_view body);
+
+  // The JSON values one message may hold. Real messages hold a few dozen (a didChange of many
+  // ranges a few thousand); each value takes about 100 bytes in the parsed tree, so the limit
+  // keeps a hostile body's tree near 100 MB whatever its size.
+  static constexpr std::size_t maxValuesInMessage = std::size_t{1} << 20;
 
  private:
-  // Handles one message body; false once the server is to stop.
-  bool handle(const std::string& body);
+  bool dispatch(const nlohmann::json& message);
   nlohmann::json request(const std::string& method, const nlohmann::json& params);
   void notification(const std::string& method, const nlohmann::json& params);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bigint/exception.h"
+#include "bigint/int_number_theory.h"
 #include "interp/arithmetic_expression.h"
 #include "interp/number_expression.h"
 #include "interp/sgn_expression.h"
@@ -16,6 +17,12 @@ namespace {
 // Beyond this many values a set is `any`: a label expression that can name more labels than
 // this is listed as able to name them all.
 constexpr std::size_t maxValues = 32;
+// A value of more bits than this is `any` too. Exact values cost their size in every operation,
+// and a set of 32 values each of millions of digits would take a combination of two such sets
+// 1024 multiplications of millions of digits; at this size the 1024 take well under a
+// millisecond. A label of more than a thousand digits is named by constant COME FROMs, which
+// are evaluated as such, not through a set.
+constexpr std::uint64_t maxValueBits = 4096;
 
 ValueSet anyValue() {
   ValueSet set;
@@ -30,6 +37,9 @@ ValueSet normalised(std::vector<Int> values) {
                            [](const Int& a, const Int& b) { return a.equals(b); }),
                values.end());
   if (values.size() > maxValues) return anyValue();
+  for (const Int& value : values) {
+    if (bitLength(value) > maxValueBits) return anyValue();
+  }
   ValueSet set;
   set.values = std::move(values);
   return set;
@@ -75,7 +85,18 @@ ValueSet remainders(const ValueSet& divisors) {
   return normalised(std::move(values));
 }
 
+bool fails(const ValueSet& set) {
+  return !set.any && set.values.empty();
+}
+
 ValueSet combine(BinaryOperation operation, const ValueSet& left, const ValueSet& right) {
+  // An operand whose every evaluation fails fails the whole, whatever the other can be.
+  if (fails(left) || fails(right)) return ValueSet{};
+  const bool divides =
+      operation == BinaryOperation::floorDivide || operation == BinaryOperation::modulo;
+  if (divides && !right.any && right.values.size() == 1 && right.values[0].isZero()) {
+    return ValueSet{};
+  }
   if (operation == BinaryOperation::modulo && left.any) return remainders(right);
   if (operation == BinaryOperation::multiply && (left.any || right.any)) {
     const ValueSet& known = left.any ? right : left;
