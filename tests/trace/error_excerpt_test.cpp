@@ -50,6 +50,9 @@ TEST(ErrorExcerptTest, LongLinesShowAWindowAroundTheError) {
       // The line ends within the window after the error: no cut there.
       {"TELL " + a + " +", 107,
        "1:108: ..." + a.substr(42) + " +\n" + std::string(70, ' ') + "^ at end of program"},
+      // Bytes that are no UTF-8 at all: the window is cut anyway, and shows the error's byte.
+      {std::string(100, '\xa4'), 50,
+       "1:51: ..." + std::string(97, '\xa4') + "\n" + std::string(9, ' ') + "^"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(errorExcerpt(c.source, c.offset), c.excerpt) << c.source;

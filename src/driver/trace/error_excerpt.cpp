@@ -35,11 +35,15 @@ std::string errorExcerpt(std::string_view source, std::size_t offset) {
   }
   lineStart = std::min(lineStart, offset);
   // The window: up to excerptContext bytes each side of the error, cut between characters.
+  // A UTF-8 character continues for at most three bytes; bytes that are no UTF-8 are cut
+  // anywhere, and the byte at the error is always shown.
   std::size_t from = offset - std::min(offset - lineStart, excerptContext);
-  while (from < offset && continues(source[from])) ++from;
+  for (int i = 0; i < 3 && from < offset && continues(source[from]); ++i) ++from;
   std::size_t to = offset;
   while (to < source.size() && to - offset < excerptContext && !endsLine(source[to])) ++to;
-  while (to > offset && to < source.size() && continues(source[to])) --to;
+  for (int i = 0; i < 3 && to > offset + 1 && to < source.size() && continues(source[to]); ++i) {
+    --to;
+  }
   const bool cutBefore = from > lineStart;
   const bool cutAfter = to < source.size() && !endsLine(source[to]);
 

@@ -54,9 +54,13 @@ std::string decimalText(const Int& value) {
     return (value.isNegative() ? "-" : "") + digitEnds(abs(value), bits);
   }
   std::string decimal = value.toString();
-  if (decimal.size() > maxShownDigits) {
-    decimal = decimal.substr(0, endDigits) + "..." + decimal.substr(decimal.size() - endDigits) +
-              " (" + std::to_string(decimal.size()) + " digits)";
+  // The digits counted are those of |value|: a minus sign is no digit.
+  const std::size_t sign = value.isNegative() ? 1 : 0;
+  const std::size_t digits = decimal.size() - sign;
+  if (digits > maxShownDigits) {
+    decimal = decimal.substr(0, sign + endDigits) + "..." +
+              decimal.substr(decimal.size() - endDigits) + " (" + std::to_string(digits) +
+              " digits)";
   }
   return decimal;
 }
