@@ -115,6 +115,11 @@ void analyseComeFroms(const Program& program, DocumentAnalysis& analysis) {
     entry.values = possibleValues(expression, read);
     for (const Variable* variable : read) entry.variables.push_back(variable->name());
     for (const Int& value : entry.values.values) entry.valueTexts.push_back(value.toString());
+    if (!read.empty()) {
+      for (const Int& value : takenValues(expression, read, entry.values)) {
+        entry.takenTexts.push_back(value.toString());
+      }
+    }
     if (read.empty()) {
       try {
         entry.constant = expression.evaluate().toString();

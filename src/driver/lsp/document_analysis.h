@@ -54,6 +54,8 @@ struct AnalysedComeFrom {
   std::optional<std::string> failure;
   ValueSet values;                      // what it can take, in decimal order
   std::vector<std::string> valueTexts;  // `values` in decimal
+  // Those of `values` it is known to take (all of them when `values` is exact), in decimal.
+  std::vector<std::string> takenTexts;
 };
 
 struct ParseProblem {

@@ -148,6 +148,17 @@ json diagnostics(const Document& document, const std::string& uri) {
   for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
     if (comeFrom.failure) {
       add(comeFrom.expressionOffset, comeFrom.expressionEnd, severityError, *comeFrom.failure);
+    } else if (!comeFrom.constant && !comeFrom.values.any &&
+               std::none_of(
+                   comeFrom.valueTexts.begin(), comeFrom.valueTexts.end(),
+                   [&](const std::string& value) { return analysis.labelled.contains(value); })) {
+      // Judged on every value it can take, so that the warning is never wrong.
+      add(comeFrom.expressionOffset, comeFrom.expressionEnd, severityWarning,
+          comeFrom.values.values.empty()
+              ? "This COME FROM never takes control: every evaluation of its label expression "
+                "fails"
+              : "This COME FROM never takes control: no value its label expression can take "
+                "names a label");
     } else if (comeFrom.constant) {
       if (!analysis.labelled.contains(*comeFrom.constant)) {
         add(comeFrom.expressionOffset, comeFrom.expressionEnd, severityError,
@@ -356,8 +367,19 @@ std::string comeFromHover(const Document& document, const AnalysedComeFrom& come
   text += "Computed: it reads " + joined(comeFrom.variables) +
           ", and takes control after the labelled statement whose label equals its value then.";
   if (comeFrom.values.any) return text;
-  text += " Its values:\n\n";
-  for (const std::string& value : comeFrom.valueTexts) text += "- " + describeLabel(value) + "\n";
+  const bool namesNone =
+      std::none_of(comeFrom.valueTexts.begin(), comeFrom.valueTexts.end(),
+                   [&](const std::string& value) { return analysis.labelled.contains(value); });
+  if (namesNone) return text + " No value it can take names a label: it never takes control.";
+  // Only values it is known to take are listed; the others of its set may never occur.
+  if (!comeFrom.takenTexts.empty()) text += " Its values:\n\n";
+  for (const std::string& value : comeFrom.takenTexts) text += "- " + describeLabel(value) + "\n";
+  if (comeFrom.takenTexts.size() < comeFrom.valueTexts.size()) {
+    text += comeFrom.takenTexts.empty() ? "\n\nWhich values it takes" : "\nWhether it takes others";
+    text +=
+        " cannot be told from the expression alone: it reads a variable in more than one "
+        "place, or narrows what is not every integer.";
+  }
   return text;
 }
 

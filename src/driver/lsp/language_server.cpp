@@ -107,17 +107,18 @@ int LanguageServer::run() {
 bool LanguageServer::handle(std::string_view body) {
   // Before the tree is built: a body of millions of tiny values would make a tree many times its
   // size, and the id read here is what an out-of-memory answer carries.
-  const BodyShape shape = scanBody(body, maxValuesInMessage);
-  if (!shape.json) {
-    respondError(nullptr, parseError, "the message is not JSON");
-    return true;
-  }
-  if (shape.values > maxValuesInMessage) {
-    respondError(shape.id, invalidRequest,
-                 "a message of more than " + std::to_string(maxValuesInMessage) + " JSON values");
-    return true;
-  }
+  BodyShape shape;
   try {
+    shape = scanBody(body, maxValuesInMessage);
+    if (!shape.json) {
+      respondError(nullptr, parseError, "the message is not JSON");
+      return true;
+    }
+    if (shape.values > maxValuesInMessage) {
+      respondError(shape.id, invalidRequest,
+                   "a message of more than " + std::to_string(maxValuesInMessage) + " JSON values");
+      return true;
+    }
     const json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
       respondError(nullptr, parseError, "the message is not JSON");
