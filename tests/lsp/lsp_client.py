@@ -20,6 +20,7 @@ class Client:
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         preexec_fn=limit)
         self.peak_kib = None
+        self.cpu_seconds = None
         self.incoming = queue.Queue()
         self.next_id = 1
         threading.Thread(target=self._read, daemon=True).start()
@@ -106,6 +107,7 @@ class Client:
             if pid:
                 self.process.returncode = os.waitstatus_to_exitcode(status)
                 self.peak_kib = usage.ru_maxrss
+                self.cpu_seconds = usage.ru_utime + usage.ru_stime
                 return self.process.returncode
             if time.monotonic() > deadline:
                 raise AssertionError("the server did not exit within %d s" % timeout)
