@@ -8,6 +8,17 @@
 // not know each get the protocol's error response (or, for a notification, nothing), and the
 // server reads on. Documents are kept in full (the client sends the whole text, or ranges that
 // are applied to it) and analysed after each change, which also publishes their diagnostics.
+//
+// One rule holds for every message, whatever the client sends:
+// - The cost of an answer is linear (n log n where positions are looked up) in what it reads:
+//   no line, token or document is read again for each token, diagnostic or edit.
+// - Memory stays a small multiple of the input: the body, its parsed tree (at most
+//   maxValuesInMessage values) and the documents; about five times the largest message for a
+//   document too large to analyse, about 90 times an analysed one (at most 4 MiB).
+// - What is shown of a huge token, line or value is a bounded window.
+// - Every failure while handling one message, running out of memory included, is an error
+//   response (or, for a notification, nothing), and the server goes on. Nothing the client sent
+//   is copied as a whole or walked by recursion, so any depth of nesting is answered too.
 
 #include <memory>
 #include <string>
