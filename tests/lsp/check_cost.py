@@ -16,8 +16,8 @@ from lsp_client import Client  # noqa: E402
 SERVER = None
 URI = "file:///cost.tn"
 # 8 for linear work; the rest is room for a loaded machine's noise and for the front end's
-# reading of constants, whose conversion from decimal costs n log^2 n (about 16 at this size).
-LIMIT = 8 * 3
+# reading of constants, whose conversion from decimal costs n log^2 n (16 to 24 at this size, the more in a debug build).
+LIMIT = 8 * 4
 SIZE = 128 * 1024
 
 

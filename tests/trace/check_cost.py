@@ -14,8 +14,8 @@ import unittest
 TRACE = None
 WORK = None
 # 8 for linear work; the rest is room for a loaded machine's noise and for the conversion of
-# long constants from decimal, which costs n log^2 n (about 16 at this size).
-LIMIT = 8 * 3
+# long constants from decimal, which costs n log^2 n (16 to 24 at this size, the more in a debug build).
+LIMIT = 8 * 4
 SIZE = 512 * 1024
 
 

@@ -1,6 +1,8 @@
 #include "driver/lsp/edited_text.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tarn {
 
@@ -12,141 +14,273 @@ std::size_t unitsOf(unsigned char b) {
   return (b & 0xF8) == 0xF0 ? 2 : 1;
 }
 
-bool endsLine(char c) {
-  return c == '\n' || c == '\r';
+// Blocks are cut to this size, and a block grown by edits is cut again past twice it.
+constexpr std::size_t blockBytes = 4096;
+
+}  // namespace
+
+// One block and the counts of its subtree. A CR and the LF after it are never in two blocks, so
+// that the counts of line ends add up.
+struct EditedText::Node {
+  std::string bytes;
+  std::size_t lineEnds = 0;
+  std::size_t units = 0;
+  std::size_t treeBytes = 0;
+  std::size_t treeLineEnds = 0;
+  std::size_t treeUnits = 0;
+  std::uint64_t priority = 0;
+  Tree left;
+  Tree right;
+};
+
+namespace {
+
+using Node = EditedText::Node;
+using Tree = std::unique_ptr<Node>;
+
+std::size_t bytesOf(const Tree& t) {
+  return t ? t->treeBytes : 0;
+}
+std::size_t lineEndsOf(const Tree& t) {
+  return t ? t->treeLineEnds : 0;
+}
+std::size_t unitsOfTree(const Tree& t) {
+  return t ? t->treeUnits : 0;
+}
+
+void recount(Node& n) {
+  n.treeBytes = bytesOf(n.left) + n.bytes.size() + bytesOf(n.right);
+  n.treeLineEnds = lineEndsOf(n.left) + n.lineEnds + lineEndsOf(n.right);
+  n.treeUnits = unitsOfTree(n.left) + n.units + unitsOfTree(n.right);
+}
+
+bool isLineEnd(std::string_view bytes, std::size_t i) {
+  return bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+}
+
+Tree merge(Tree a, Tree b) {
+  if (!a) return b;
+  if (!b) return a;
+  if (a->priority > b->priority) {
+    a->right = merge(std::move(a->right), std::move(b));
+    recount(*a);
+    return a;
+  }
+  b->left = merge(std::move(a), std::move(b->left));
+  recount(*b);
+  return b;
+}
+
+// Blocks that begin before `offset` to the left, the others to the right.
+std::pair<Tree, Tree> splitBefore(Tree t, std::size_t offset) {
+  if (!t) return {nullptr, nullptr};
+  const std::size_t start = bytesOf(t->left);
+  if (start < offset) {
+    const std::size_t rightStart = start + t->bytes.size();
+    auto [middle, right] =
+        splitBefore(std::move(t->right), offset > rightStart ? offset - rightStart : 0);
+    t->right = std::move(middle);
+    recount(*t);
+    return {std::move(t), std::move(right)};
+  }
+  auto [left, middle] = splitBefore(std::move(t->left), offset);
+  t->left = std::move(middle);
+  recount(*t);
+  return {std::move(left), std::move(t)};
+}
+
+const Node* leftmost(const Tree& t) {
+  const Node* n = t.get();
+  while (n && n->left) n = n->left.get();
+  return n;
+}
+
+const Node* rightmost(const Tree& t) {
+  const Node* n = t.get();
+  while (n && n->right) n = n->right.get();
+  return n;
+}
+
+void appendAll(const Tree& t, std::string& out) {
+  if (!t) return;
+  appendAll(t->left, out);
+  out += t->bytes;
+  appendAll(t->right, out);
 }
 
 }  // namespace
 
 EditedText::EditedText(std::string_view text) {
-  replaceBlocks(0, 0, std::string(text));
+  replace({0, 0}, {0, 0}, text);
 }
 
-EditedText::Block EditedText::counted(std::string bytes) {
-  Block block;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    block.units += unitsOf(static_cast<unsigned char>(c));
-    if (c == '\n' || (c == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
-      ++block.lineEnds;
-    }
-  }
-  block.bytes = std::move(bytes);
-  return block;
-}
+EditedText::~EditedText() = default;
+EditedText::EditedText(EditedText&&) noexcept = default;
+EditedText& EditedText::operator=(EditedText&&) noexcept = default;
 
-void EditedText::replaceBlocks(std::size_t first, std::size_t last, std::string bytes) {
-  std::vector<Block> pieces;
-  std::size_t from = 0;
-  while (from < bytes.size()) {
-    std::size_t size = std::min(blockBytes, bytes.size() - from);
-    // Not between a CR and its LF.
-    if (from + size < bytes.size() && bytes[from + size - 1] == '\r' &&
-        bytes[from + size] == '\n') {
-      ++size;
-    }
-    pieces.push_back(counted(bytes.substr(from, size)));
-    from += size;
-  }
-  const auto begin = blocks_.begin() + static_cast<std::ptrdiff_t>(first);
-  if (!blocks_.empty())
-    blocks_.erase(begin, blocks_.begin() + static_cast<std::ptrdiff_t>(last + 1));
-  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
-                 std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-  if (blocks_.empty()) blocks_.push_back(Block{});
-  const std::size_t after = first + pieces.size();
-  if (after < blocks_.size() && after > 0) joinLineEnd(after - 1);
-  if (first > 0 && first < blocks_.size()) joinLineEnd(first - 1);
-}
-
-void EditedText::joinLineEnd(std::size_t left) {
-  Block& a = blocks_[left];
-  Block& b = blocks_[left + 1];
-  if (a.bytes.empty() || a.bytes.back() != '\r' || b.bytes.empty() || b.bytes.front() != '\n') {
-    return;
-  }
-  // The CR counted as a line end of its own; with its LF the pair is one, now in `a`.
-  a.bytes += '\n';
-  a.units += 1;
-  b.bytes.erase(0, 1);
-  b.units -= 1;
-  b.lineEnds -= 1;
-  if (b.bytes.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(left + 1));
-}
-
-EditedText::Place EditedText::resolve(LspPosition position) const {
-  // The block where the line starts, then the line start in it.
-  std::size_t block = 0;
+std::size_t EditedText::afterLineEnd(std::size_t count) const {
   std::size_t offset = 0;
-  std::size_t linesLeft = position.line;
-  while (block < blocks_.size() && blocks_[block].lineEnds < linesLeft) {
-    linesLeft -= blocks_[block].lineEnds;
-    offset += blocks_[block].bytes.size();
-    ++block;
-  }
-  if (block == blocks_.size()) {
-    // A line beyond the last: the end of the text.
-    return {blocks_.size() - 1, blocks_.back().bytes.size(), offset};
-  }
-  std::size_t byte = 0;
-  const std::string* bytes = &blocks_[block].bytes;
-  for (; linesLeft > 0; ++byte) {
-    const char c = (*bytes)[byte];
-    if (c == '\n' || (c == '\r' && (byte + 1 == bytes->size() || (*bytes)[byte + 1] != '\n'))) {
-      --linesLeft;
-    }
-  }
-  // Along the line: whole blocks without a line end are passed by their counts.
-  std::size_t units = 0;
-  for (;;) {
-    bytes = &blocks_[block].bytes;
-    if (byte == 0 && blocks_[block].lineEnds == 0 &&
-        units + blocks_[block].units <= position.character && block + 1 < blocks_.size()) {
-      units += blocks_[block].units;
-      offset += bytes->size();
-      ++block;
+  const Node* n = root_.get();
+  while (n) {
+    if (count <= lineEndsOf(n->left)) {
+      n = n->left.get();
       continue;
     }
-    while (byte < bytes->size() && !endsLine((*bytes)[byte])) {
-      const std::size_t width = unitsOf(static_cast<unsigned char>((*bytes)[byte]));
-      if (width > 0 && units + width > position.character) {
-        return {block, byte, offset + byte};
+    count -= lineEndsOf(n->left);
+    offset += bytesOf(n->left);
+    if (count <= n->lineEnds) {
+      for (std::size_t i = 0;; ++i) {
+        if (isLineEnd(n->bytes, i) && --count == 0) return offset + i + 1;
       }
-      units += width;
-      ++byte;
     }
-    if (byte < bytes->size() || block + 1 == blocks_.size()) return {block, byte, offset + byte};
-    offset += bytes->size();
-    ++block;
-    byte = 0;
+    count -= n->lineEnds;
+    offset += n->bytes.size();
+    n = n->right.get();
   }
+  return bytesOf(root_);
+}
+
+std::size_t EditedText::passingUnits(std::size_t units) const {
+  std::size_t offset = 0;
+  const Node* n = root_.get();
+  while (n) {
+    if (unitsOfTree(n->left) > units) {
+      n = n->left.get();
+      continue;
+    }
+    units -= unitsOfTree(n->left);
+    offset += bytesOf(n->left);
+    if (n->units > units) {
+      std::size_t counted = 0;
+      for (std::size_t i = 0;; ++i) {
+        const std::size_t width = unitsOf(static_cast<unsigned char>(n->bytes[i]));
+        if (width > 0 && counted + width > units) return offset + i;
+        counted += width;
+      }
+    }
+    units -= n->units;
+    offset += n->bytes.size();
+    n = n->right.get();
+  }
+  return bytesOf(root_);
+}
+
+std::size_t EditedText::unitsBefore(std::size_t offset) const {
+  std::size_t units = 0;
+  const Node* n = root_.get();
+  while (n) {
+    if (offset < bytesOf(n->left)) {
+      n = n->left.get();
+      continue;
+    }
+    offset -= bytesOf(n->left);
+    units += unitsOfTree(n->left);
+    if (offset < n->bytes.size()) {
+      for (std::size_t i = 0; i < offset; ++i) {
+        units += unitsOf(static_cast<unsigned char>(n->bytes[i]));
+      }
+      return units;
+    }
+    offset -= n->bytes.size();
+    units += n->units;
+    n = n->right.get();
+  }
+  return units;
+}
+
+char EditedText::byteAt(std::size_t offset) const {
+  const Node* n = root_.get();
+  while (n) {
+    if (offset < bytesOf(n->left)) {
+      n = n->left.get();
+      continue;
+    }
+    offset -= bytesOf(n->left);
+    if (offset < n->bytes.size()) return n->bytes[offset];
+    offset -= n->bytes.size();
+    n = n->right.get();
+  }
+  return '\0';
+}
+
+std::size_t EditedText::offsetOf(LspPosition position) const {
+  const std::size_t size = bytesOf(root_);
+  const std::size_t lines = lineEndsOf(root_);
+  if (position.line > lines) return size;
+  const std::size_t start = position.line == 0 ? 0 : afterLineEnd(position.line);
+  // Where the line's end begins: at its CR when it ends with CR LF.
+  std::size_t end = size;
+  if (position.line < lines) {
+    end = afterLineEnd(position.line + 1) - 1;
+    if (end > start && byteAt(end) == '\n' && byteAt(end - 1) == '\r') --end;
+  }
+  const std::size_t wanted = unitsBefore(start) + std::min(position.character, end - start);
+  return std::min(passingUnits(wanted), end);
 }
 
 void EditedText::replace(LspPosition start, LspPosition end, std::string_view replacement) {
-  const Place from = resolve(start);
-  const Place to = resolve(end);
-  if (from.offset > to.offset) return;
-  // A place is at a block's end only in the last block, so `to` is never in a block before
-  // `from`'s.
-  std::string bytes = blocks_[from.block].bytes.substr(0, from.byte);
-  bytes += replacement;
-  bytes.append(blocks_[to.block].bytes, to.byte);
-  std::size_t last = to.block;
-  // An edit among small blocks gathers the next one in, so that deletions leave no trail of
-  // tiny blocks behind them.
-  if (bytes.size() < blockBytes / 2 && last + 1 < blocks_.size() &&
-      bytes.size() + blocks_[last + 1].bytes.size() <= blockBytes) {
-    bytes += blocks_[++last].bytes;
+  const std::size_t from = offsetOf(start);
+  const std::size_t to = offsetOf(end);
+  if (from > to) return;
+  // The blocks the edit touches: from the one holding `from` to the one holding `to`, and a
+  // neighbour that would leave a CR and its LF in two blocks.
+  auto [before, rest] = splitBefore(std::move(root_), from + 1);
+  if (bytesOf(before) > from) {
+    // The block holding `from` began before it: it is touched.
+    const std::size_t last = bytesOf(before) - rightmost(before)->bytes.size();
+    auto [kept, touched] = splitBefore(std::move(before), last);
+    before = std::move(kept);
+    rest = merge(std::move(touched), std::move(rest));
   }
-  replaceBlocks(from.block, last, std::move(bytes));
+  if (const Node* previous = rightmost(before); previous && previous->bytes.back() == '\r') {
+    const std::size_t last = bytesOf(before) - previous->bytes.size();
+    auto [kept, touched] = splitBefore(std::move(before), last);
+    before = std::move(kept);
+    rest = merge(std::move(touched), std::move(rest));
+  }
+  const std::size_t first = bytesOf(before);
+  // `to` is within the touched blocks, or at their end: take blocks up to the one holding it.
+  auto [touched, after] = splitBefore(std::move(rest), to - first + 1);
+  if (const Node* next = leftmost(after); next && next->bytes.front() == '\n') {
+    auto [pulled, others] = splitBefore(std::move(after), 1);
+    touched = merge(std::move(touched), std::move(pulled));
+    after = std::move(others);
+  }
+  std::string bytes;
+  bytes.reserve(bytesOf(touched) + replacement.size());
+  appendAll(touched, bytes);
+  bytes.replace(from - first, to - from, replacement);
+  touched.reset();
+
+  Tree made;
+  std::size_t at = 0;
+  const std::size_t pieceBytes = bytes.size() <= 2 * blockBytes ? bytes.size() : blockBytes;
+  while (at < bytes.size()) {
+    std::size_t size = std::min(pieceBytes, bytes.size() - at);
+    if (at + size < bytes.size() && bytes[at + size - 1] == '\r' && bytes[at + size] == '\n') {
+      ++size;
+    }
+    auto node = std::make_unique<Node>();
+    node->bytes = bytes.substr(at, size);
+    for (std::size_t i = 0; i < size; ++i) {
+      node->units += unitsOf(static_cast<unsigned char>(node->bytes[i]));
+      if (isLineEnd(node->bytes, i)) ++node->lineEnds;
+    }
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 7;
+    seed_ ^= seed_ << 17;
+    node->priority = seed_;
+    recount(*node);
+    made = merge(std::move(made), std::move(node));
+    at += size;
+  }
+  root_ = merge(merge(std::move(before), std::move(made)), std::move(after));
 }
 
 std::string EditedText::text() const {
-  std::size_t size = 0;
-  for (const Block& block : blocks_) size += block.bytes.size();
   std::string text;
-  text.reserve(size);
-  for (const Block& block : blocks_) text += block.bytes;
+  text.reserve(bytesOf(root_));
+  appendAll(root_, text);
   return text;
 }
 

@@ -5,15 +5,18 @@
 // exactly as LineIndex::offset resolves them; a range whose end comes before its start changes
 // nothing.
 //
-// The text is held in blocks of a few kilobytes, each with its count of line ends and of UTF-16
-// units, so that an edit walks the blocks' counts and reads at most a few blocks: the work of an
-// edit is the number of blocks plus a few blocks' bytes plus its own text, rather than the
-// whole document, and a message of many edits never copies or re-indexes the text once an edit.
+// The text is held in blocks of a few kilobytes, kept in order in a balanced tree (a treap)
+// whose nodes also hold the byte, line-end and UTF-16 counts of their subtrees. An edit finds
+// its line and character by descending the tree, reads and rewrites only the blocks it touches,
+// and splits and joins the tree around them: its work is the logarithm of the number of blocks,
+// a few blocks' bytes and its own text, however many edits a message holds and wherever they
+// are. The text is never copied or indexed again as a whole until the last edit is applied.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "driver/lsp/line_index.h"
 
@@ -22,34 +25,33 @@ namespace tarn {
 class EditedText {
  public:
   explicit EditedText(std::string_view text);
+  ~EditedText();
+  EditedText(EditedText&&) noexcept;
+  EditedText& operator=(EditedText&&) noexcept;
 
   void replace(LspPosition start, LspPosition end, std::string_view replacement);
   // The text with every edit applied.
   std::string text() const;
 
+  // A block of the tree; defined and used in the implementation only.
+  struct Node;
+
  private:
-  struct Block {
-    std::string bytes;
-    std::size_t lineEnds = 0;  // a CR LF pair counts once
-    std::size_t units = 0;     // UTF-16 units
-  };
-  // A place in the text: a block, a byte in it, and the offset from the start of the text.
-  struct Place {
-    std::size_t block;
-    std::size_t byte;
-    std::size_t offset;
-  };
+  using Tree = std::unique_ptr<Node>;
 
-  static constexpr std::size_t blockBytes = 4096;
+  // The byte offset of a position, as LineIndex::offset gives it.
+  std::size_t offsetOf(LspPosition position) const;
+  // The offset just after the `count`-th line end (a CR LF pair counts once), or the size of
+  // the text when it has fewer.
+  std::size_t afterLineEnd(std::size_t count) const;
+  // The first byte whose character would take the count of UTF-16 units in text[0, byte] past
+  // `units`; the size of the text when there is none.
+  std::size_t passingUnits(std::size_t units) const;
+  std::size_t unitsBefore(std::size_t offset) const;
+  char byteAt(std::size_t offset) const;
 
-  Place resolve(LspPosition position) const;
-  // Replaces blocks [first, last] by `bytes`, cut into blocks again.
-  void replaceBlocks(std::size_t first, std::size_t last, std::string bytes);
-  // Keeps a CR and the LF after it in one block, so that counts stay additive.
-  void joinLineEnd(std::size_t left);
-  static Block counted(std::string bytes);
-
-  std::vector<Block> blocks_;  // never empty; only the text "" has an empty block
+  Tree root_;
+  std::uint64_t seed_ = 0x9E3779B97F4A7C15u;
 };
 
 }  // namespace tarn
