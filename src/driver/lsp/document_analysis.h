@@ -52,7 +52,7 @@ struct AnalysedComeFrom {
   // When it reads no variable: its value in decimal, or the failure its evaluation raises.
   std::optional<std::string> constant;
   std::optional<std::string> failure;
-  ValueSet values;                      // what it can take, in decimal order
+  PossibleValues values;                // what it can take, in decimal order
   std::vector<std::string> valueTexts;  // `values` in decimal
   // Those of `values` it is known to take (all of them when `values` is exact), in decimal.
   std::vector<std::string> takenTexts;
