@@ -377,8 +377,8 @@ std::string comeFromHover(const Document& document, const AnalysedComeFrom& come
   if (comeFrom.takenTexts.size() < comeFrom.valueTexts.size()) {
     text += comeFrom.takenTexts.empty() ? "\n\nWhich values it takes" : "\nWhether it takes others";
     text +=
-        " cannot be told from the expression alone: it reads a variable in more than one "
-        "place, or narrows what is not every integer.";
+        " cannot be told from the expression alone: those above are the values it takes for "
+        "small values of its variables and values near its constants.";
   }
   return text;
 }
