@@ -13,10 +13,14 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lsp_client import Client  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "trace"))
+from cost_ratio import assert_linear  # noqa: E402
+
 SERVER = None
 URI = "file:///cost.tn"
 # 8 for linear work; the rest is room for a loaded machine's noise and for the front end's
-# reading of constants, whose conversion from decimal costs n log^2 n (16 to 24 at this size, the more in a debug build).
+# reading of constants, whose conversion from decimal costs n log^2 n (16 to 24 times at this
+# size, the more in a debug build).
 LIMIT = 8 * 4
 SIZE = 128 * 1024
 
@@ -75,14 +79,8 @@ def session_cpu(text):
 
 class Cost(unittest.TestCase):
     def test_each_shape_grows_linearly(self):
-        for shape in (long_line, short_lines, deep_nesting, big_constants):
-            with self.subTest(shape=shape.__name__):
-                # The least of three runs: the noise of a shared machine only ever adds.
-                small = min(session_cpu(shape(SIZE)) for _ in range(3))
-                large = min(session_cpu(shape(8 * SIZE)) for _ in range(3))
-                print("%s: %.3f s at n, %.3f s at 8n, ratio %.1f"
-                      % (shape.__name__, small, large, large / small), file=sys.stderr)
-                self.assertLess(large, LIMIT * small)
+        assert_linear(self, (long_line, short_lines, deep_nesting, big_constants), session_cpu,
+                      SIZE, LIMIT)
 
 
 if __name__ == "__main__":

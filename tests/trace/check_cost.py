@@ -11,10 +11,14 @@ import subprocess
 import sys
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cost_ratio import assert_linear  # noqa: E402
+
 TRACE = None
 WORK = None
 # 8 for linear work; the rest is room for a loaded machine's noise and for the conversion of
-# long constants from decimal, which costs n log^2 n (16 to 24 at this size, the more in a debug build).
+# long constants from decimal, which costs n log^2 n (up to 24 times at this size, the more in a
+# debug build).
 LIMIT = 8 * 4
 SIZE = 512 * 1024
 
@@ -57,15 +61,8 @@ def run_cpu(text):
 
 class Cost(unittest.TestCase):
     def test_each_shape_grows_linearly(self):
-        for shape in (long_line, short_lines, deep_nesting, big_constants, parse_error):
-            with self.subTest(shape=shape.__name__):
-                # The least of three runs: the noise of a shared machine only ever adds. A
-                # floor of a millisecond keeps a run too short to time from deciding.
-                small = max(min(run_cpu(shape(SIZE)) for _ in range(3)), 0.001)
-                large = min(run_cpu(shape(8 * SIZE)) for _ in range(3))
-                print("%s: %.3f s at n, %.3f s at 8n, ratio %.1f"
-                      % (shape.__name__, small, large, large / small), file=sys.stderr)
-                self.assertLess(large, LIMIT * small)
+        assert_linear(self, (long_line, short_lines, deep_nesting, big_constants, parse_error),
+                      run_cpu, SIZE, LIMIT)
 
 
 if __name__ == "__main__":

@@ -118,89 +118,100 @@ EditedText::~EditedText() = default;
 EditedText::EditedText(EditedText&&) noexcept = default;
 EditedText& EditedText::operator=(EditedText&&) noexcept = default;
 
-std::size_t EditedText::afterLineEnd(std::size_t count) const {
+namespace {
+
+// The place where a count over the text (of line ends, or of UTF-16 units) first passes
+// `wanted`: the descent follows the subtrees' counts `inTree` and the blocks' own `inBlock`, and
+// `scan(block, rest)` finds the byte in the block where the rest is passed. The size of the text
+// when the whole count does not pass it.
+template <typename InTree, typename InBlock, typename Scan>
+std::size_t passing(const Tree& root, std::size_t wanted, InTree inTree, InBlock inBlock,
+                    Scan scan) {
   std::size_t offset = 0;
-  const Node* n = root_.get();
+  const Node* n = root.get();
   while (n) {
-    if (count <= lineEndsOf(n->left)) {
+    if (inTree(n->left) > wanted) {
       n = n->left.get();
       continue;
     }
-    count -= lineEndsOf(n->left);
+    wanted -= inTree(n->left);
     offset += bytesOf(n->left);
-    if (count <= n->lineEnds) {
-      for (std::size_t i = 0;; ++i) {
-        if (isLineEnd(n->bytes, i) && --count == 0) return offset + i + 1;
-      }
-    }
-    count -= n->lineEnds;
+    if (inBlock(*n) > wanted) return offset + scan(*n, wanted);
+    wanted -= inBlock(*n);
     offset += n->bytes.size();
     n = n->right.get();
   }
-  return bytesOf(root_);
+  return bytesOf(root);
 }
 
-std::size_t EditedText::passingUnits(std::size_t units) const {
-  std::size_t offset = 0;
-  const Node* n = root_.get();
-  while (n) {
-    if (unitsOfTree(n->left) > units) {
-      n = n->left.get();
-      continue;
-    }
-    units -= unitsOfTree(n->left);
-    offset += bytesOf(n->left);
-    if (n->units > units) {
-      std::size_t counted = 0;
-      for (std::size_t i = 0;; ++i) {
-        const std::size_t width = unitsOf(static_cast<unsigned char>(n->bytes[i]));
-        if (width > 0 && counted + width > units) return offset + i;
-        counted += width;
-      }
-    }
-    units -= n->units;
-    offset += n->bytes.size();
-    n = n->right.get();
-  }
-  return bytesOf(root_);
-}
+// The block holding byte `offset`, the offset within it and the units before the block; a null
+// block past the end.
+struct BytePlace {
+  const Node* block = nullptr;
+  std::size_t at = 0;
+  std::size_t unitsBefore = 0;
+};
 
-std::size_t EditedText::unitsBefore(std::size_t offset) const {
-  std::size_t units = 0;
-  const Node* n = root_.get();
+BytePlace placeOf(const Tree& root, std::size_t offset) {
+  BytePlace place;
+  const Node* n = root.get();
   while (n) {
     if (offset < bytesOf(n->left)) {
       n = n->left.get();
       continue;
     }
     offset -= bytesOf(n->left);
-    units += unitsOfTree(n->left);
+    place.unitsBefore += unitsOfTree(n->left);
     if (offset < n->bytes.size()) {
-      for (std::size_t i = 0; i < offset; ++i) {
-        units += unitsOf(static_cast<unsigned char>(n->bytes[i]));
-      }
-      return units;
+      place.block = n;
+      place.at = offset;
+      return place;
     }
     offset -= n->bytes.size();
-    units += n->units;
+    place.unitsBefore += n->units;
     n = n->right.get();
+  }
+  return place;
+}
+
+}  // namespace
+
+std::size_t EditedText::afterLineEnd(std::size_t count) const {
+  // The count-th line end is where the count of line ends passes count - 1.
+  return passing(
+      root_, count - 1, lineEndsOf, [](const Node& n) { return n.lineEnds; },
+      [](const Node& n, std::size_t rest) {
+        for (std::size_t i = 0;; ++i) {
+          if (isLineEnd(n.bytes, i) && rest-- == 0) return i + 1;
+        }
+      });
+}
+
+std::size_t EditedText::passingUnits(std::size_t units) const {
+  return passing(
+      root_, units, unitsOfTree, [](const Node& n) { return n.units; },
+      [](const Node& n, std::size_t rest) {
+        std::size_t counted = 0;
+        for (std::size_t i = 0;; ++i) {
+          const std::size_t width = unitsOf(static_cast<unsigned char>(n.bytes[i]));
+          if (width > 0 && counted + width > rest) return i;
+          counted += width;
+        }
+      });
+}
+
+std::size_t EditedText::unitsBefore(std::size_t offset) const {
+  const BytePlace place = placeOf(root_, offset);
+  std::size_t units = place.unitsBefore;
+  for (std::size_t i = 0; place.block && i < place.at; ++i) {
+    units += unitsOf(static_cast<unsigned char>(place.block->bytes[i]));
   }
   return units;
 }
 
 char EditedText::byteAt(std::size_t offset) const {
-  const Node* n = root_.get();
-  while (n) {
-    if (offset < bytesOf(n->left)) {
-      n = n->left.get();
-      continue;
-    }
-    offset -= bytesOf(n->left);
-    if (offset < n->bytes.size()) return n->bytes[offset];
-    offset -= n->bytes.size();
-    n = n->right.get();
-  }
-  return '\0';
+  const BytePlace place = placeOf(root_, offset);
+  return place.block ? place.block->bytes[place.at] : '\0';
 }
 
 std::size_t EditedText::offsetOf(LspPosition position) const {
