@@ -16,6 +16,8 @@ from lsp_client import Client  # noqa: E402
 
 SERVER = None
 SAMPLE = None
+# Whether the server was built with the sanitizers, whose memory use is not the server's own.
+SANITIZED = os.environ.get("TARN_SANITIZED", "OFF").upper() in ("ON", "1", "TRUE", "YES")
 URI = "file:///sample.tn"
 TYPES = ["label", "keyword", "variable", "number", "string", "comment", "operator"]
 
@@ -88,6 +90,13 @@ class SemanticTokens(Server):
             self.assertIn(expected, tokens)
         # The two NEXTs on line 5 come on both sides of the string with its four-byte character.
         self.assertEqual([t for t in tokens if t[0] == 5 and t[1] == "NEXT"], [(5, "NEXT", "keyword")] * 2)
+
+    def test_a_character_of_several_bytes_is_one_token(self):
+        # Outside a string each byte above 127 is a token of its own: those that continue a
+        # character would be tokens of no width.
+        self.assertEqual(self.decoded("NOTE \u00e9 \U0001F600 x"),
+                         [(0, "NOTE", "keyword"), (0, "\u00e9", "comment"),
+                          (0, "\U0001F600", "comment"), (0, "x", "comment")])
 
     def test_the_traps_of_comments(self):
         # A number ending a comment labels the next statement; a NOTE with no words takes the
@@ -169,6 +178,73 @@ class Answers(Server):
         self.assertEqual(self.client.diagnostics(URI), [])
 
 
+class Hostile(Server):
+    """Messages made to break the server: each gets its answer, and the server goes on."""
+
+    def setUp(self):
+        super().setUp()
+        self.client.initialize()
+
+    def send_body(self, body):
+        self.client.send_bytes(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+
+    def test_params_nested_150000_deep(self):
+        self.send_body(b'{"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":'
+                       + b"[" * 150000 + b"]" * 150000 + b"}")
+        self.assertEqual(self.expect_error(-32602)["id"], 7)
+        self.expect_alive()
+
+    def test_a_body_of_millions_of_values_is_refused_before_its_tree_is_built(self):
+        self.send_body(b'{"jsonrpc":"2.0","id":8,"method":"textDocument/hover","params":['
+                       + b"0," * 1100000 + b"0]}")
+        answer = self.expect_error(-32600)
+        self.assertEqual(answer["id"], 8)
+        self.assertIn("JSON values", answer["error"]["message"])
+        self.expect_alive()
+
+    def test_out_of_memory_while_reading_a_message_is_an_answer(self):
+        if SANITIZED:
+            self.skipTest("a sanitizer's shadow memory needs more address space than the limit")
+        self.client.kill()
+        self.client = Client([SERVER], address_space=512 << 20)
+        self.client.initialize()
+        pad = b"x" * (200 << 20)
+        self.send_body(b'{"jsonrpc":"2.0","id":9,"method":"textDocument/hover","params":{"pad":"'
+                       + pad + b'"}}')
+        answer = self.expect_error(-32603)
+        self.assertEqual(answer["error"]["message"], "out of memory")
+        self.expect_alive()
+
+    def test_a_header_line_without_a_colon_costs_only_its_own_message(self):
+        body = json.dumps({"jsonrpc": "2.0", "id": 3, "method": "textDocument/documentSymbol",
+                           "params": {"textDocument": {"uri": "file:///none.tn"}}}).encode()
+        self.client.send_bytes(b"no colon\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+        self.expect_error(-32700)
+        self.expect_alive()
+
+
+class Warnings(Server):
+    def test_a_computed_come_from_that_can_name_no_label(self):
+        self.client.initialize()
+        text = ("10 NOTE x\n39 NOTE a\n40 NOTE b\n41 NOTE c\n"
+                "COME FROM 20 + SGN(i)\nCOME FROM 9 + SGN(i)\nCOME FROM (i MOD 3) // 0\n"
+                "COME FROM 40 - SGN((a - b) * (a - b))\n")
+        diagnostics = self.open(text)
+        self.assertEqual([(d["range"]["start"]["line"], d["severity"], d["message"])
+                          for d in diagnostics], [
+            (4, 2, "This COME FROM never takes control: no value its label expression can take "
+                   "names a label"),
+            (6, 2, "This COME FROM never takes control: every evaluation of its label expression "
+                   "fails")])
+        hover = self.client.request("textDocument/hover", {
+            "textDocument": {"uri": URI},
+            "position": {"line": 7, "character": 0}})["result"]["contents"]["value"]
+        # Never 41: a and b are read twice, so the square is never negative.
+        self.assertIn("- 39: after", hover)
+        self.assertIn("- 40: after", hover)
+        self.assertNotIn("41", hover.split("Its values:")[1].split("Whether")[0])
+
+
 class BadInput(Server):
     def test_requests_before_initialize_are_refused(self):
         self.client.send({"jsonrpc": "2.0", "id": 1, "method": "textDocument/hover", "params": {}})
@@ -219,15 +295,22 @@ class BadInput(Server):
         self.assertEqual(self.client.close(), 0)
 
     def test_a_document_of_100_mb_gets_a_diagnostic(self):
+        # Generous deadlines, for a loaded machine of two cores; what is checked is that the
+        # server answers and how much memory it took.
         self.client.initialize()
-        text = "TELL 1\n" * (100 * 1024 * 1024 // 7)
-        diagnostics = self.open(text, "file:///huge.tn")
+        size = 100 * 1024 * 1024
+        text = "TELL 1\n" * (size // 7)
+        self.client.notify("textDocument/didOpen", {"textDocument": {
+            "uri": "file:///huge.tn", "languageId": "tarn", "version": 1, "text": text}})
+        diagnostics = self.client.diagnostics("file:///huge.tn", timeout=600)
         self.assertEqual(len(diagnostics), 1)
         self.assertIn("not analysed", diagnostics[0]["message"])
         answer = self.client.request("textDocument/semanticTokens/full",
-                                     {"textDocument": {"uri": "file:///huge.tn"}})
+                                     {"textDocument": {"uri": "file:///huge.tn"}}, timeout=600)
         self.assertEqual(answer["result"]["data"], [])
-        self.assertEqual(self.client.close(), 0)
+        self.assertEqual(self.client.close(timeout=600), 0)
+        if not SANITIZED:
+            self.assertLess(self.client.peak_kib * 1024, 6 * size)
 
     def test_answers_are_cut_to_a_size_an_editor_can_show(self):
         self.client.initialize()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tarn {
 namespace {
@@ -43,6 +44,45 @@ TEST(LineIndex, BytesThatAreNoUtf8CountOneUnitEach) {
   const LineIndex lines(text);
   EXPECT_EQ(lines.position(2).character, 2u);
   EXPECT_EQ(lines.offset({0, 2}), 2u);
+}
+
+// Over lines many times longer than the stretch between the index's counts, with characters of
+// every width across its boundaries: every offset, asked for backwards, against a plain count.
+TEST(LineIndex, LongLinesAgreeWithCountingFromTheLineStart) {
+  std::string text;
+  const char* pieces[] = {"a", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x80"};
+  for (int i = 0; i < 3000; ++i) {
+    text += pieces[(i * 7 + i / 13) % 5];
+    if (i % 997 == 996) text += i % 2 ? "\r\n" : "\n";
+  }
+  const LineIndex lines(text);
+  std::vector<LspPosition> expected;
+  LspPosition at;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    expected.push_back(at);
+    if (i == text.size()) break;
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '\n' || (b == '\r' && text[i + 1] != '\n')) {
+      at = {at.line + 1, 0};
+    } else {
+      at.character += (b & 0xC0) == 0x80 ? 0 : ((b & 0xF8) == 0xF0 ? 2 : 1);
+    }
+  }
+  for (std::size_t i = text.size() + 1; i-- > 0;) {
+    const LspPosition p = lines.position(i);
+    ASSERT_EQ(p.line, expected[i].line) << i;
+    ASSERT_EQ(p.character, expected[i].character) << i;
+    // A character's first byte maps back to itself; a byte inside one to the next character.
+    const std::size_t back = lines.offset(p);
+    const bool continues = i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    const bool insideLineEnd = i > 0 && text[i - 1] == '\r' && text[i] == '\n';
+    if (insideLineEnd) continue;  // past the line's end: its end
+    if (!continues) {
+      ASSERT_EQ(back, i);
+    }
+    ASSERT_EQ(lines.position(back).character, p.character) << i;
+  }
+  EXPECT_EQ(lines.offset({0, std::size_t{1} << 62}), text.find('\n'));
 }
 
 }  // namespace

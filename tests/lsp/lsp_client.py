@@ -2,16 +2,25 @@
 and reads what comes back with a deadline, so that a server that hangs fails the test instead of
 stalling it."""
 import json
+import os
 import queue
+import resource
 import subprocess
 import threading
 import time
 
 
 class Client:
-    def __init__(self, command):
+    def __init__(self, command, address_space=None):
+        """`address_space`: a limit in bytes on the server's memory, as `ulimit -v` sets it."""
+        def limit():
+            if address_space:
+                resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
         # The server's standard error is the test's, so that a sanitizer's report shows.
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        preexec_fn=limit)
+        self.peak_kib = None
+        self.cpu_seconds = None
         self.incoming = queue.Queue()
         self.next_id = 1
         threading.Thread(target=self._read, daemon=True).start()
@@ -86,9 +95,20 @@ class Client:
             if not stream.closed:
                 stream.close()
 
-    def close(self):
-        """Shuts the server down and returns its exit status."""
-        self.request("shutdown", None)
+    def close(self, timeout=30):
+        """Shuts the server down and returns its exit status; its peak memory is then in
+        `peak_kib`."""
+        self.request("shutdown", None, timeout)
         self.notify("exit", None)
         self.process.stdin.close()
-        return self.process.wait(timeout=30)
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.peak_kib = usage.ru_maxrss
+                self.cpu_seconds = usage.ru_utime + usage.ru_stime
+                return self.process.returncode
+            if time.monotonic() > deadline:
+                raise AssertionError("the server did not exit within %d s" % timeout)
+            time.sleep(0.01)

@@ -87,6 +87,8 @@ std::string decimalWithoutLeadingZeros(std::string_view digits) {
   return first == std::string_view::npos ? "0" : std::string(digits.substr(first));
 }
 
+constexpr std::size_t maxReadAsBytes = 200;
+
 void analyseComeFroms(const Program& program, DocumentAnalysis& analysis) {
   std::unordered_map<const Statement*, std::size_t> indexOf;
   for (std::size_t i = 0; i < program.statements().size(); ++i) {
@@ -104,11 +106,20 @@ void analyseComeFroms(const Program& program, DocumentAnalysis& analysis) {
     entry.expressionOffset = from < analysis.tokens.end() ? from->offset : statement.end;
     entry.expressionEnd = statement.end;
     const Expression& expression = comeFrom->labelExpression();
-    entry.expressionText = expression.toString();
+    // The text the interpreter reads, for a hover; a long expression is shown as written only,
+    // since its text would be as long and its constants would be converted whole.
+    if (entry.expressionEnd - entry.expressionOffset <= maxReadAsBytes) {
+      entry.expressionText = expression.toString();
+    }
     std::vector<const Variable*> read;
     entry.values = possibleValues(expression, read);
     for (const Variable* variable : read) entry.variables.push_back(variable->name());
     for (const Int& value : entry.values.values) entry.valueTexts.push_back(value.toString());
+    if (!read.empty()) {
+      for (const Int& value : takenValues(expression, read, entry.values)) {
+        entry.takenTexts.push_back(value.toString());
+      }
+    }
     if (read.empty()) {
       try {
         entry.constant = expression.evaluate().toString();

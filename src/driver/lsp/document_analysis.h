@@ -47,13 +47,15 @@ struct AnalysedComeFrom {
   std::size_t statement;  // index in `statements`
   std::size_t expressionOffset;
   std::size_t expressionEnd;
-  std::string expressionText;          // "(19 + SGN((10 - i)))"
+  std::string expressionText;          // "(19 + SGN((10 - i)))"; empty for a long expression
   std::vector<std::string> variables;  // the names it reads, in order of first occurrence
   // When it reads no variable: its value in decimal, or the failure its evaluation raises.
   std::optional<std::string> constant;
   std::optional<std::string> failure;
-  ValueSet values;                      // what it can take, in decimal order
+  PossibleValues values;                // what it can take, in decimal order
   std::vector<std::string> valueTexts;  // `values` in decimal
+  // Those of `values` it is known to take (all of them when `values` is exact), in decimal.
+  std::vector<std::string> takenTexts;
 };
 
 struct ParseProblem {

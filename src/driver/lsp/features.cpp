@@ -65,6 +65,8 @@ std::string code(const std::string& text) {
   return "`" + text + "`";
 }
 
+constexpr std::size_t maxWordBytes = 40;
+
 // The first words of a comment on one line: white space (line ends included) collapsed.
 std::string firstWords(std::string_view comment, std::size_t maxWords = 8) {
   std::string words;
@@ -81,7 +83,14 @@ std::string firstWords(std::string_view comment, std::size_t maxWords = 8) {
            std::string_view(" \t\n\v\f\r").find(comment[end]) == std::string_view::npos)
       ++end;
     if (!words.empty()) words += ' ';
-    words.append(comment.substr(i, end - i));
+    // A word of a million bytes (a generated constant) is shown by its start.
+    if (end - i > maxWordBytes) {
+      std::size_t cut = i + maxWordBytes - 3;
+      while (cut > i && (static_cast<unsigned char>(comment[cut]) & 0xC0) == 0x80) --cut;
+      words.append(comment.substr(i, cut - i)).append("...");
+    } else {
+      words.append(comment.substr(i, end - i));
+    }
     ++count;
     i = end;
   }
@@ -139,6 +148,17 @@ json diagnostics(const Document& document, const std::string& uri) {
   for (const AnalysedComeFrom& comeFrom : analysis.comeFroms) {
     if (comeFrom.failure) {
       add(comeFrom.expressionOffset, comeFrom.expressionEnd, severityError, *comeFrom.failure);
+    } else if (!comeFrom.constant && !comeFrom.values.any &&
+               std::none_of(
+                   comeFrom.valueTexts.begin(), comeFrom.valueTexts.end(),
+                   [&](const std::string& value) { return analysis.labelled.contains(value); })) {
+      // Judged on every value it can take, so that the warning is never wrong.
+      add(comeFrom.expressionOffset, comeFrom.expressionEnd, severityWarning,
+          comeFrom.values.values.empty()
+              ? "This COME FROM never takes control: every evaluation of its label expression "
+                "fails"
+              : "This COME FROM never takes control: no value its label expression can take "
+                "names a label");
     } else if (comeFrom.constant) {
       if (!analysis.labelled.contains(*comeFrom.constant)) {
         add(comeFrom.expressionOffset, comeFrom.expressionEnd, severityError,
@@ -152,6 +172,10 @@ json diagnostics(const Document& document, const std::string& uri) {
     if (comeFroms.size() < 2) continue;
     const AnalysedStatement& target = analysis.statements[analysis.labelled.at(label)];
     for (const AnalysedComeFrom* comeFrom : comeFroms) {
+      if (list.size() == maxDiagnostics) {
+        ++unlisted;  // counted without building what would not be sent
+        continue;
+      }
       json related = json::array();
       related.push_back({{"location", location(document, uri, target.offset, target.labelEnd)},
                          {"message", "the run fails once this statement has been performed"}});
@@ -185,6 +209,10 @@ std::string semanticTokens(const Document& document) {
     auto emit = [&](std::size_t offset, std::size_t end, TokenRole role) {
       const LspPosition start = document.lines().position(offset);
       const LspPosition stop = document.lines().position(end);
+      // The front end reads a byte above 127 outside a string as a token of its own, so the
+      // bytes that continue a UTF-8 character are tokens of no width: the character's first
+      // byte already covers it.
+      if (stop.character == start.character) return;
       const std::size_t deltaLine = start.line - previous.line;
       const std::size_t deltaStart =
           deltaLine == 0 ? start.character - previous.character : start.character;
@@ -200,8 +228,11 @@ std::string semanticTokens(const Document& document) {
       // A token across line ends (a string, or a comment's string) is one piece a line.
       std::size_t piece = token.offset;
       while (piece < token.end) {
-        std::size_t lineEnd = text.find_first_of("\r\n", piece);
-        if (lineEnd == std::string::npos || lineEnd > token.end) lineEnd = token.end;
+        // Searched within the token only: a search to the line's end would read a long line
+        // once a token.
+        std::size_t lineEnd =
+            std::string_view(text).substr(piece, token.end - piece).find_first_of("\r\n");
+        lineEnd = lineEnd == std::string_view::npos ? token.end : piece + lineEnd;
         if (lineEnd > piece) emit(piece, lineEnd, token.role);
         piece = lineEnd;
         while (piece < token.end && (text[piece] == '\r' || text[piece] == '\n')) ++piece;
@@ -316,8 +347,9 @@ std::string comeFromHover(const Document& document, const AnalysedComeFrom& come
            std::to_string(lineNumber(document, target.offset));
   };
   std::string text = "**COME FROM** " +
-                     code(sourceText(document, comeFrom.expressionOffset, comeFrom.expressionEnd)) +
-                     ", read as " + code(comeFrom.expressionText) + "\n\n";
+                     code(sourceText(document, comeFrom.expressionOffset, comeFrom.expressionEnd));
+  if (!comeFrom.expressionText.empty()) text += ", read as " + code(comeFrom.expressionText);
+  text += "\n\n";
   if (comeFrom.failure) {
     return text + "Its label expression fails before the program starts: " + *comeFrom.failure +
            ".";
@@ -335,8 +367,19 @@ std::string comeFromHover(const Document& document, const AnalysedComeFrom& come
   text += "Computed: it reads " + joined(comeFrom.variables) +
           ", and takes control after the labelled statement whose label equals its value then.";
   if (comeFrom.values.any) return text;
-  text += " Its values:\n\n";
-  for (const std::string& value : comeFrom.valueTexts) text += "- " + describeLabel(value) + "\n";
+  const bool namesNone =
+      std::none_of(comeFrom.valueTexts.begin(), comeFrom.valueTexts.end(),
+                   [&](const std::string& value) { return analysis.labelled.contains(value); });
+  if (namesNone) return text + " No value it can take names a label: it never takes control.";
+  // Only values it is known to take are listed; the others of its set may never occur.
+  if (!comeFrom.takenTexts.empty()) text += " Its values:\n\n";
+  for (const std::string& value : comeFrom.takenTexts) text += "- " + describeLabel(value) + "\n";
+  if (comeFrom.takenTexts.size() < comeFrom.valueTexts.size()) {
+    text += comeFrom.takenTexts.empty() ? "\n\nWhich values it takes" : "\nWhether it takes others";
+    text +=
+        " cannot be told from the expression alone: those above are the values it takes for "
+        "small values of its variables and values near its constants.";
+  }
   return text;
 }
 

@@ -3,6 +3,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "driver/lsp/body_shape.h"
+#include "driver/lsp/edited_text.h"
 #include "driver/lsp/features.h"
 #include "driver/lsp/message_stream.h"
 
@@ -40,20 +42,24 @@ const json& member(const json& object, const char* name) {
   return object.at(name);
 }
 
-std::string stringMember(const json& object, const char* name) {
+const std::string& stringMember(const json& object, const char* name) {
   const json& value = member(object, name);
   if (!value.is_string()) throw BadParams(std::string("\"") + name + "\" is not a string");
-  return value.get<std::string>();
+  return value.get_ref<const std::string&>();
 }
 
-LspPosition positionOf(const json& params) {
-  const json& at = member(params, "position");
+// A protocol position object, read in place.
+LspPosition positionIn(const json& at) {
   const json& line = member(at, "line");
   const json& character = member(at, "character");
   if (!line.is_number_unsigned() || !character.is_number_unsigned()) {
     throw BadParams("\"position\" needs a line and a character from 0");
   }
   return {line.get<std::size_t>(), character.get<std::size_t>()};
+}
+
+LspPosition positionOf(const json& params) {
+  return positionIn(member(params, "position"));
 }
 
 std::string uriOf(const json& params) {
@@ -83,39 +89,77 @@ int LanguageServer::run() {
       respondError(nullptr, parseError, "unreadable message: " + message->problem);
       continue;
     }
-    if (!handle(message->body)) return shutdown_ ? 0 : 1;
+    bool goOn = true;
+    try {
+      goOn = handle(message->body);
+    } catch (const std::bad_alloc&) {
+      // The answer itself did not fit; what is left of memory may still carry this one.
+      try {
+        respondError(nullptr, internalError, "out of memory");
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (!goOn) return shutdown_ ? 0 : 1;
   }
   return 1;
 }
 
-bool LanguageServer::handle(const std::string& body) {
-  json message = json::parse(body, nullptr, false);
-  if (message.is_discarded()) {
-    respondError(nullptr, parseError, "the message is not JSON");
-    return true;
+bool LanguageServer::handle(std::string_view body) {
+  // Before the tree is built: a body of millions of tiny values would make a tree many times its
+  // size, and the id read here is what an out-of-memory answer carries.
+  BodyShape shape;
+  try {
+    shape = scanBody(body, maxValuesInMessage);
+    if (!shape.json) {
+      respondError(nullptr, parseError, "the message is not JSON");
+      return true;
+    }
+    if (shape.values > maxValuesInMessage) {
+      respondError(shape.id, invalidRequest,
+                   "a message of more than " + std::to_string(maxValuesInMessage) + " JSON values");
+      return true;
+    }
+    const json message = json::parse(body, nullptr, false);
+    if (message.is_discarded()) {
+      respondError(nullptr, parseError, "the message is not JSON");
+      return true;
+    }
+    return dispatch(message);
+  } catch (const std::bad_alloc&) {
+    respondError(shape.id, internalError, "out of memory");
   }
+  return true;
+}
+
+bool LanguageServer::dispatch(const json& message) {
+  // Nothing the client sent is copied as a whole: copying a JSON value recurses once a level,
+  // and a message may nest as deep as its length allows.
   if (!message.is_object()) {
     respondError(nullptr, invalidRequest, "a message must be a JSON object");
     return true;
   }
-  json id = message.contains("id") ? message["id"] : json();
-  const bool hasValidId = id.is_number_integer() || id.is_string();
-  if (!message.contains("method")) {
+  const auto idField = message.find("id");
+  const bool hasId = idField != message.end();
+  const bool hasValidId = hasId && (idField->is_number_integer() || idField->is_string());
+  const json id = hasValidId ? *idField : json();
+  const auto methodField = message.find("method");
+  if (methodField == message.end()) {
     // A response to a request of ours; the server sends none, so there is nothing to match.
     if (message.contains("result") || message.contains("error")) return true;
-    respondError(hasValidId ? id : json(), invalidRequest, "a message without a method");
+    respondError(id, invalidRequest, "a message without a method");
     return true;
   }
-  if (!message["method"].is_string() || (message.contains("id") && !hasValidId)) {
-    respondError(hasValidId ? id : json(), invalidRequest,
-                 "a method must be a string and an id a number or a string");
+  if (!methodField->is_string() || (hasId && !hasValidId)) {
+    respondError(id, invalidRequest, "a method must be a string and an id a number or a string");
     return true;
   }
-  const std::string method = message["method"].get<std::string>();
-  const json params = message.contains("params") ? message["params"] : json::object();
+  const std::string& method = methodField->get_ref<const std::string&>();
+  static const json noParams = json::object();
+  const auto paramsField = message.find("params");
+  const json& params = paramsField == message.end() ? noParams : *paramsField;
 
   try {
-    if (!message.contains("id")) {
+    if (!hasId) {
       if (method == "exit") return false;
       notification(method, params);
       return true;
@@ -145,16 +189,16 @@ bool LanguageServer::handle(const std::string& body) {
     }
     send({{"jsonrpc", "2.0"}, {"id", id}, {"result", request(method, params)}});
   } catch (const BadParams& bad) {
-    if (message.contains("id")) respondError(id, invalidParams, bad.what());
+    if (hasId) respondError(id, invalidParams, bad.what());
   } catch (const json::exception& bad) {
-    if (message.contains("id")) respondError(id, invalidParams, bad.what());
+    if (hasId) respondError(id, invalidParams, bad.what());
   } catch (const UnknownMethod&) {
     respondError(id, methodNotFound, "no method " + method);
   } catch (const std::bad_alloc&) {
-    if (message.contains("id")) respondError(id, internalError, "out of memory");
+    if (hasId) respondError(id, internalError, "out of memory");
   } catch (const std::exception& failure) {
     // Not expected; the server answers and goes on rather than leave the editor without one.
-    if (message.contains("id")) respondError(id, internalError, failure.what());
+    if (hasId) respondError(id, internalError, failure.what());
   }
   return true;
 }
@@ -219,21 +263,19 @@ void LanguageServer::open(const std::string& uri, std::string text) {
 void LanguageServer::change(const std::string& uri, const json& changes) {
   auto found = documents_.find(uri);
   if (found == documents_.end() || !changes.is_array()) return;
-  std::string text = found->second->text();
+  EditedText text(found->second->text());
   for (const json& change : changes) {
-    std::string replacement = stringMember(change, "text");
-    if (!change.contains("range")) {
-      text = std::move(replacement);
+    const std::string& replacement = stringMember(change, "text");
+    const auto range = change.find("range");
+    if (range == change.end()) {
+      text = EditedText(replacement);
       continue;
     }
     // A client that sends ranges although the server asked for whole texts.
-    const LineIndex lines(text);
-    const json& range = change["range"];
-    const std::size_t from = lines.offset(positionOf({{"position", member(range, "start")}}));
-    const std::size_t to = lines.offset(positionOf({{"position", member(range, "end")}}));
-    if (from <= to) text.replace(from, to - from, replacement);
+    text.replace(positionIn(member(*range, "start")), positionIn(member(*range, "end")),
+                 replacement);
   }
-  found->second = std::make_unique<Document>(std::move(text));
+  found->second = std::make_unique<Document>(text.text());
   publishDiagnostics(uri);
 }
 

@@ -25,7 +25,6 @@ class LineIndex {
   explicit LineIndex(std::string_view text);
 
   // The position of the byte at `offset` (an offset at the end of the text is allowed).
-  // Successive calls that move forward along one line cost only the bytes between them.
   LspPosition position(std::size_t offset) const;
   // The offset of a position; a character beyond the end of its line gives the line's end, a
   // line beyond the last gives the end of the text, and one between the two units of a
@@ -33,13 +32,18 @@ class LineIndex {
   std::size_t offset(LspPosition position) const;
 
  private:
+  // A count of UTF-16 units is kept every so many bytes, so that either conversion reads at
+  // most that many bytes however long the line, in whatever order it is asked: a binary search
+  // for the line, then a walk from the nearest count. The counts take an eighth of the text.
+  static constexpr std::size_t checkpointBytes = 64;
+
   std::size_t lineEnd(std::size_t line) const;
+  // UTF-16 units in text_[0, offset).
+  std::size_t unitsUpTo(std::size_t offset) const;
 
   std::string_view text_;
   std::vector<std::size_t> lineStarts_;
-  // The last position asked for, where the next call on the same line carries on counting.
-  mutable std::size_t cachedOffset_ = 0;
-  mutable LspPosition cachedPosition_;
+  std::vector<std::size_t> unitsBefore_;  // unitsUpTo(k * checkpointBytes), for each k
 };
 
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <new>
 
 namespace tarn {
 
@@ -139,17 +140,27 @@ std::optional<MessageReader::Message> MessageReader::next() {
     }
     length = parsed;
   }
-  if (!problem.empty() || !length) {
+  if (!length) {
     return Message{"", problem.empty() ? "a message header without Content-Length" : problem};
   }
-  if (*length > maxBody) {
-    // Skipped unread, so that the next message can still be understood.
-    readBody(*length, nullptr);
-    return Message{"", "a message of " + std::to_string(*length) + " bytes, more than the " +
-                           std::to_string(maxBody) + " taken"};
+  // From here on the body is read or skipped whatever is wrong with the header: its length is
+  // known, and leaving it unread would make its bytes the next header.
+  if (problem.empty() && *length > maxBody) {
+    problem = "a message of " + std::to_string(*length) + " bytes, more than the " +
+              std::to_string(maxBody) + " taken";
   }
   Message message;
-  message.body.reserve(*length);
+  if (problem.empty()) {
+    try {
+      message.body.reserve(*length);
+    } catch (const std::bad_alloc&) {
+      problem = "out of memory for a message of " + std::to_string(*length) + " bytes";
+    }
+  }
+  if (!problem.empty()) {
+    readBody(*length, nullptr);
+    return Message{"", problem};
+  }
   if (!readBody(*length, &message.body)) {
     return Message{"", "the input ended inside a message body"};
   }

@@ -1,9 +1,13 @@
 #include "driver/lsp/value_set.h"
 
 #include <algorithm>
-#include <utility>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "bigint/exception.h"
+#include "bigint/int_number_theory.h"
+#include "interp/apply.h"
 #include "interp/arithmetic_expression.h"
 #include "interp/number_expression.h"
 #include "interp/sgn_expression.h"
@@ -13,137 +17,172 @@ namespace tarn {
 
 namespace {
 
-// Beyond this many values a set is `any`: a label expression that can name more labels than
-// this is listed as able to name them all.
-constexpr std::size_t maxValues = 32;
+// The search for the values an expression takes: at most this many tries, on expressions of at
+// most this many nodes.
+constexpr std::size_t maxTrials = 4096;
+constexpr std::size_t maxTrialNodes = 256;
+// Constants up to this size also give each variable the values from 0 to them, so that a
+// remainder by such a constant is seen to take each of its values.
+constexpr int maxRangedConstant = 64;
 
-ValueSet anyValue() {
-  ValueSet set;
-  set.any = true;
-  return set;
-}
-
-ValueSet normalised(std::vector<Int> values) {
-  std::sort(values.begin(), values.end(),
-            [](const Int& a, const Int& b) { return a.compare(b) < 0; });
-  values.erase(std::unique(values.begin(), values.end(),
-                           [](const Int& a, const Int& b) { return a.equals(b); }),
-               values.end());
-  if (values.size() > maxValues) return anyValue();
-  ValueSet set;
-  set.values = std::move(values);
-  return set;
-}
-
-ValueSet signs(const ValueSet& operand) {
-  if (operand.any) return normalised({Int(-1), Int(0), Int(1)});
-  std::vector<Int> values;
-  for (const Int& v : operand.values) values.emplace_back(v.signum());
-  return normalised(std::move(values));
-}
-
-Int apply(BinaryOperation operation, const Int& left, const Int& right) {
-  Int remainder;
-  switch (operation) {
-    case BinaryOperation::add:
-      return left.add(right);
-    case BinaryOperation::subtract:
-      return left.subtract(right);
-    case BinaryOperation::multiply:
-      return left.multiply(right);
-    case BinaryOperation::floorDivide:
-      return Int::divMod(left, right, remainder, Rounding::floor);
-    case BinaryOperation::modulo:
-      Int::divMod(left, right, remainder, Rounding::floor);
-      return remainder;
-  }
-  return left;
-}
-
-// MOD by divisors that are all small constants: the remainders they allow, whatever the left.
-ValueSet remainders(const ValueSet& divisors) {
-  if (divisors.any) return anyValue();
-  std::vector<Int> values;
-  for (const Int& d : divisors.values) {
-    if (d.isZero()) continue;  // fails at run time: no value
-    if (!d.fitsInt() || d.compareInt(-static_cast<int>(maxValues)) < 0 ||
-        d.compareInt(static_cast<int>(maxValues)) > 0)
-      return anyValue();
-    const int n = d.toInt();
-    for (int r = 0; r < (n > 0 ? n : -n); ++r) values.emplace_back(n > 0 ? r : -r);
-  }
-  return normalised(std::move(values));
-}
-
-ValueSet combine(BinaryOperation operation, const ValueSet& left, const ValueSet& right) {
-  if (operation == BinaryOperation::modulo && left.any) return remainders(right);
-  if (operation == BinaryOperation::multiply && (left.any || right.any)) {
-    const ValueSet& known = left.any ? right : left;
-    if (!known.any && known.values.size() == 1 && known.values[0].isZero()) return known;
-  }
-  if (left.any || right.any) return anyValue();
-  std::vector<Int> values;
-  for (const Int& a : left.values) {
-    for (const Int& b : right.values) {
-      if ((operation == BinaryOperation::floorDivide || operation == BinaryOperation::modulo) &&
-          b.isZero())
-        continue;
-      values.push_back(apply(operation, a, b));
-    }
-  }
-  return normalised(std::move(values));
-}
-
-}  // namespace
-
-ValueSet possibleValues(const Expression& expression, std::vector<const Variable*>& variablesRead) {
-  // Post-order over an explicit stack: label expressions may nest deeper than the machine stack.
+// Post-order over an explicit stack: label expressions may nest deeper than the machine stack.
+// `leaf` is called for each leaf and `inner` for each SGN (without a right) and operation, with
+// the results of their operands, left first; the result of the root is returned.
+template <typename Result, typename Leaf, typename Inner>
+Result postOrder(const Expression& expression, Leaf leaf, Inner inner) {
   struct Frame {
     const Expression* node;
     bool expanded;
   };
   std::vector<Frame> pending{{&expression, false}};
-  std::vector<ValueSet> results;
+  std::vector<Result> results;
   while (!pending.empty()) {
-    Frame frame = pending.back();
+    const Frame frame = pending.back();
     pending.pop_back();
     const Expression& node = *frame.node;
     switch (node.node()) {
-      case Expression::Node::variable: {
-        const auto* variable = static_cast<const Variable*>(&node);
-        if (std::find(variablesRead.begin(), variablesRead.end(), variable) == variablesRead.end())
-          variablesRead.push_back(variable);
-        results.push_back(anyValue());
-        break;
-      }
+      case Expression::Node::variable:
       case Expression::Node::number:
-        results.push_back(normalised({static_cast<const NumberExpression&>(node).value()}));
+        results.push_back(leaf(node));
         break;
       case Expression::Node::sgn:
         if (!frame.expanded) {
           pending.push_back({&node, true});
           pending.push_back({&static_cast<const SgnExpression&>(node).operand(), false});
         } else {
-          results.back() = signs(results.back());
+          results.back() = inner(node, std::move(results.back()), nullptr);
         }
         break;
       case Expression::Node::arithmetic: {
         const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
         if (!frame.expanded) {
-          // Left pushed last so that it is visited first: variables are listed in source order.
           pending.push_back({&node, true});
           pending.push_back({&arithmetic.right(), false});
           pending.push_back({&arithmetic.left(), false});
         } else {
-          ValueSet right = std::move(results.back());
+          Result right = std::move(results.back());
           results.pop_back();
-          results.back() = combine(arithmetic.operation(), results.back(), right);
+          results.back() = inner(node, std::move(results.back()), &right);
         }
         break;
       }
     }
   }
   return std::move(results.back());
+}
+
+const Int& constantOf(const Expression& leaf) {
+  return static_cast<const NumberExpression&>(leaf).value();
+}
+
+// Values given to each variable when looking for the values an expression takes, first to
+// last: the small numbers, those around each constant, and the ranges up to small constants.
+std::vector<Int> trialValues(const Expression& expression) {
+  std::vector<Int> trials;
+  auto add = [&](Int value) {
+    if (std::none_of(trials.begin(), trials.end(), [&](const Int& t) { return t.equals(value); })) {
+      trials.push_back(std::move(value));
+    }
+  };
+  for (int v = -2; v <= 2; ++v) add(Int(v));
+  std::vector<int> ranges;
+  postOrder<int>(
+      expression,
+      [&](const Expression& leaf) {
+        if (leaf.node() == Expression::Node::number) {
+          const Int& c = constantOf(leaf);
+          for (int d = -1; d <= 1; ++d) add(c.addInt(d));
+          add(c.negate());
+          if (c.fitsInt() && c.toInt() <= maxRangedConstant) ranges.push_back(c.toInt());
+        }
+        return 0;
+      },
+      [](const Expression&, int, const int*) { return 0; });
+  for (const int c : ranges) {
+    for (int v = 0; v <= c; ++v) add(Int(v));
+  }
+  return trials;
+}
+
+}  // namespace
+
+PossibleValues possibleValues(const Expression& expression,
+                              std::vector<const Variable*>& variablesRead) {
+  // One pass first, to keep the analysis to expressions whose work is bounded.
+  std::uint64_t constantBits = 0;
+  std::unordered_set<const Variable*> seen;
+  std::vector<const Variable*> inSourceOrder;
+  postOrder<int>(
+      expression,
+      [&](const Expression& leaf) {
+        if (leaf.node() == Expression::Node::number) {
+          constantBits += bitLength(constantOf(leaf));
+        } else if (const auto* variable = static_cast<const Variable*>(&leaf);
+                   seen.insert(variable).second) {
+          inSourceOrder.push_back(variable);
+        }
+        return 0;
+      },
+      [](const Expression&, int, const int*) { return 0; });
+  if (constantBits > maxConstantBits || inSourceOrder.size() > maxAnalysedVariables) {
+    variablesRead = std::move(inSourceOrder);
+    return PossibleValues::anything();
+  }
+  LabelAnalysis analysis = analyseLabelExpression(expression);
+  variablesRead = std::move(analysis.variables);
+  return std::move(analysis.values);
+}
+
+std::vector<Int> takenValues(const Expression& expression,
+                             const std::vector<const Variable*>& variablesRead,
+                             const PossibleValues& possible) {
+  if (possible.any || variablesRead.empty()) return {};
+  std::size_t nodes = 0;
+  postOrder<int>(
+      expression, [&](const Expression&) { return ++nodes, 0; },
+      [&](const Expression&, int, const int*) { return ++nodes, 0; });
+  if (nodes > maxTrialNodes) return {};
+  // As many values for each variable as keep the tries within maxTrials in all.
+  const std::vector<Int> trials = trialValues(expression);
+  auto tries = [&](std::size_t each) {
+    std::size_t total = 1;
+    for (std::size_t i = 0; i < variablesRead.size() && total <= maxTrials; ++i) total *= each;
+    return total;
+  };
+  std::size_t perVariable = trials.size();
+  while (perVariable > 1 && tries(perVariable) > maxTrials) --perVariable;
+  std::unordered_map<const Variable*, std::size_t> choice;
+  std::vector<bool> seen(possible.values.size(), false);
+  for (std::size_t round = 0, total = tries(perVariable); round < total; ++round) {
+    std::size_t rest = round;
+    for (const Variable* variable : variablesRead) {
+      choice[variable] = rest % perVariable;
+      rest /= perVariable;
+    }
+    std::optional<Int> value;
+    try {
+      value = postOrder<Int>(
+          expression,
+          [&](const Expression& leaf) {
+            if (leaf.node() == Expression::Node::number) return constantOf(leaf);
+            return trials[choice.at(static_cast<const Variable*>(&leaf))];
+          },
+          [&](const Expression& node, Int left, const Int* right) {
+            if (!right) return Int(left.signum());
+            return apply(static_cast<const ArithmeticExpression&>(node).operation(), left, *right);
+          });
+    } catch (const Exception&) {
+      continue;  // a division by zero: no value from these choices
+    }
+    for (std::size_t i = 0; i < possible.values.size(); ++i) {
+      if (possible.values[i].equals(*value)) seen[i] = true;
+    }
+  }
+  std::vector<Int> taken;
+  for (std::size_t i = 0; i < possible.values.size(); ++i) {
+    if (seen[i]) taken.push_back(possible.values[i]);
+  }
+  return taken;
 }
 
 }  // namespace tarn

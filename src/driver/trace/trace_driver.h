@@ -14,6 +14,12 @@ namespace tarn {
 // the source line with a caret under the offending token (under the open bracket left open for
 // "Unterminated bracket"). Returns the exit status: tarn's, 0 after --help, or 1
 // when the step limit stopped the run.
+//
+// Whatever the program, the work beyond tarn's is linear in the source and in the trace
+// written, and what is shown of a huge line, constant, string or value is a bounded window: an
+// excerpt of at most 60 bytes each side of a parse error, found in one pass that keeps nothing
+// per line; a decimal of more than 60 digits by its first and last 25 digits and its length,
+// worked out without converting it whole; a text cut after 57 characters.
 int runTrace(std::span<const std::string_view> arguments, const ProcessStreams& streams,
              Console& console);
 

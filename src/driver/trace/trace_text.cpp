@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "bigint/exception.h"
+#include "bigint/int_number_theory.h"
 #include "frontend/tokenizer.h"
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
@@ -20,6 +21,48 @@ bool printable(std::string_view bytes) {
     if (c < 32 || c > 126) return false;
   }
   return true;
+}
+
+// Decimals of more than this many digits are shown by their ends.
+constexpr std::size_t maxShownDigits = 60;
+constexpr std::size_t endDigits = 25;
+
+// |value| of more than maxShownDigits digits, by its first and last digits and its length,
+// without the whole conversion, which for millions of digits costs far more than the run that
+// made the value. The last digits are a remainder by 10^25; the first are
+// floor(|value| / 10^k) for a k a little below the digit count, found from the bit length, so
+// the quotient has only a few more digits than are shown, and the count is k plus its length.
+std::string digitEnds(const Int& magnitude, std::uint64_t bits) {
+  // 2^(bits-1) <= |value|, so it has more than (bits - 1) log10(2) digits; the product is
+  // rounded down a little further, so that k never passes the count.
+  const auto atLeast = static_cast<std::uint64_t>(static_cast<long double>(bits - 1) *
+                                                  0.30102999566398119521L * (1 - 1e-12L));
+  const std::uint64_t dropped = atLeast - endDigits;
+  const std::string first =
+      magnitude.divide(pow(Int(10), static_cast<std::int64_t>(dropped))).toString();
+  std::string last = magnitude.remainder(pow(Int(10), endDigits)).toString();
+  last.insert(0, endDigits - last.size(), '0');
+  return first.substr(0, endDigits) + "..." + last + " (" + std::to_string(dropped + first.size()) +
+         " digits)";
+}
+
+// |value| in decimal, by its ends and its length beyond maxShownDigits digits.
+std::string decimalText(const Int& value) {
+  const std::uint64_t bits = bitLength(value);
+  if (bits > 200) {
+    // At least 2^200, so more than maxShownDigits digits: never converted whole.
+    return (value.isNegative() ? "-" : "") + digitEnds(abs(value), bits);
+  }
+  std::string decimal = value.toString();
+  // The digits counted are those of |value|: a minus sign is no digit.
+  const std::size_t sign = value.isNegative() ? 1 : 0;
+  const std::size_t digits = decimal.size() - sign;
+  if (digits > maxShownDigits) {
+    decimal = decimal.substr(0, sign + endDigits) + "..." +
+              decimal.substr(decimal.size() - endDigits) + " (" + std::to_string(digits) +
+              " digits)";
+  }
+  return decimal;
 }
 
 // The operand tokens of one statement in source order: the leaves of its expression trees,
@@ -59,20 +102,29 @@ bool isOperand(const Token& token) {
   }
 }
 
+// Text of more characters than this is cut, and shown by its first maxShownText - 3.
+constexpr std::size_t maxShownText = 60;
+
+std::string shownText(std::string_view text) {
+  if (text.size() <= maxShownText) return std::string(text);
+  return std::string(text.substr(0, maxShownText - 3)) + "...";
+}
+
 void appendExpression(std::string& out, const Expression& expression, OperandTokens& tokens) {
   expression.appendText(out, [&](std::string& text, const Expression& leaf) {
     const Token* token = tokens.next(leaf.node());
-    if (leaf.node() == Expression::Node::number && token) {
-      if (token->kind() == TokenKind::quoted && printable(token->text())) {
-        text += '"';
-        text += token->text();
-        text += '"';
+    if (leaf.node() == Expression::Node::number) {
+      if (token && token->kind() == TokenKind::quoted && printable(token->text())) {
+        text += '"' + shownText(token->text()) + '"';
         return;
       }
-      if (token->kind() == TokenKind::upperWord) {
+      if (token && token->kind() == TokenKind::upperWord) {
         text += token->text();
         return;
       }
+      // A constant of millions of digits is written on every step that performs it.
+      text += decimalText(static_cast<const NumberExpression&>(leaf).value());
+      return;
     }
     Expression::appendLeaf(text, leaf);
   });
@@ -156,7 +208,6 @@ std::vector<std::string> statementTexts(const Program& program, std::string_view
 }
 
 std::string valueText(const Int& value) {
-  std::string decimal = value.toString();
   std::string text;
   if (value.isPositive()) {
     // The bytes TELL would write: base-256 digits, least significant first.
@@ -167,12 +218,10 @@ std::string valueText(const Int& value) {
     while (!text.empty() && text.back() == '\0') text.pop_back();
   }
   const bool isText = !text.empty() && printable(text);
-  if (isText && text.size() > 60) text = text.substr(0, 57) + "...";
+  // A text of ten bytes or more is at least 2^72, so of more than 20 digits: shown alone.
+  if (isText && text.size() > 9) return '"' + shownText(text) + '"';
+  const std::string decimal = decimalText(value);
   if (isText && decimal.size() > 20) return '"' + text + '"';
-  if (decimal.size() > 60) {
-    decimal = decimal.substr(0, 25) + "..." + decimal.substr(decimal.size() - 25) + " (" +
-              std::to_string(decimal.size()) + " digits)";
-  }
   return isText ? decimal + " \"" + text + '"' : decimal;
 }
 
