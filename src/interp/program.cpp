@@ -12,6 +12,7 @@
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
 #include "interp/machine.h"
+#include "interp/native/native_tier.h"
 #include "interp/number_expression.h"
 #include "interp/tell_statement.h"
 
@@ -265,7 +266,10 @@ void Program::run(ProgramIo& io, RunObserver* observer) {
     throw;
   }
   if (observer == nullptr) {
-    runMachine<false>(machine, 0);
+    // Machine code where the native tier takes the program; the interpreter from where it leaves.
+    const NativeOutcome native = runNative(machine);
+    if (native.kind == NativeOutcome::Kind::halted) return;
+    runMachine<false>(machine, native.kind == NativeOutcome::Kind::resume ? native.at : 0);
     return;
   }
   try {
