@@ -23,7 +23,7 @@ namespace {
 std::string outcome(const std::string& source, const std::string& input = {}) {
   std::string end;
   MemoryIo io(input);
-  io.outputLimit = 400;
+  io.outputLimit = 4000;
   try {
     const auto program = parseProgram(source);
     program->run(io);
@@ -208,6 +208,39 @@ TEST(NativeTier, MatchesTheInterpreterWhereValuesLeaveTheMachinePath) {
     const Tiers tiers = bothTiers(source, "first line\nsecond\n\n");
     EXPECT_EQ(tiers.native, tiers.interpreter) << source;
   }
+}
+
+// Floor division and MOD by constants, which native code does by multiplication or shifts, on
+// dividends at the edges of each divisor and of the 64-bit range, of both signs.
+TEST(NativeTier, ConstantDivisorsAgreeWithTheInterpreter) {
+  const std::vector<std::string> divisors = {
+      "1", "2", "3", "7", "10", "64", "1000000007", "4611686018427387905", "9223372036854775807"};
+  const std::vector<std::string> dividends = {"0",
+                                              "1",
+                                              "2",
+                                              "6",
+                                              "7",
+                                              "9",
+                                              "10",
+                                              "11",
+                                              "999999999999",
+                                              "4611686018427387904",
+                                              "9223372036854775806",
+                                              "9223372036854775807"};
+  std::string source = "1 NOTE spare\nCOME FROM 1\n";
+  for (const std::string& x : dividends) {
+    for (const char* sign : {"", "0 - "}) {
+      source += "CALL " + std::string(sign) + x + " x\n";
+      for (const std::string& d : divisors)
+        source += "TELL 256 + x // " + d + " 256 + x MOD " + d + " NEXT\n";
+    }
+  }
+  source += "CALL 0 - 9223372036854775807 - 1 x\n";
+  for (const std::string& d : divisors)
+    source += "TELL 256 + x // " + d + " 256 + x MOD " + d + " NEXT\n";
+  const Tiers tiers = bothTiers(source);
+  EXPECT_EQ(tiers.native, tiers.interpreter);
+  EXPECT_EQ(tiers.entered, nativeTierEnabled());
 }
 
 // A program too large for the tier runs in the interpreter with the same result; a program with

@@ -40,19 +40,40 @@ int fail(NativeContext& context) noexcept {
 
 }  // namespace
 
+void pointLabel(NativeContext& context, std::int32_t label) noexcept {
+  if (label == LabelIndex::none) return;
+  const auto number = static_cast<std::uint32_t>(label);
+  const std::uint32_t naming = context.naming[number];
+  context.labelJumps[number] = naming == 0   ? context.afterLabel[number]
+                               : naming == 1 ? context.comeFromEntry[context.namingXor[number]]
+                                             : context.leaveAtLabel[number];
+}
+
 void writeBack(NativeContext& context) noexcept {
   for (std::uint32_t slot = 0; slot < context.variables->size(); ++slot)
     writeBackSlot(context, slot);
+  MachineRun& run = *context.run;
+  for (std::uint32_t comeFrom = 0; comeFrom < run.comeFroms.size(); ++comeFrom)
+    run.labels.name(comeFrom, context.named[comeFrom]);
+  for (std::size_t label = 0; label < run.labelEnds.size(); ++label)
+    repoint(run, static_cast<std::int32_t>(label));
 }
 
 extern "C" {
 
 int tarnNativeRename(NativeContext* context, std::uint32_t comeFrom, std::int32_t label) noexcept {
-  MachineRun& run = *context->run;
-  const std::int32_t from = run.labels.named(comeFrom);
-  run.labels.name(comeFrom, label);
-  repoint(run, from);
-  repoint(run, label);
+  const std::int32_t from = context->named[comeFrom];
+  if (from == label) return 0;
+  if (from != LabelIndex::none) {
+    --context->naming[from];
+    context->namingXor[from] ^= comeFrom;
+    pointLabel(*context, from);
+  }
+  if (label != LabelIndex::none) {
+    ++context->naming[label];
+    context->namingXor[label] ^= comeFrom;
+    pointLabel(*context, label);
+  }
   context->named[comeFrom] = label;
   return 0;
 }

@@ -4,10 +4,12 @@
 // does not do itself. The generated code reaches these fields by their offsets, so the struct
 // stays standard-layout.
 //
-// Ownership: during a native run the slots are the variables' values (the Variable objects are
-// brought up to date before any code that reads them runs, and when the run leaves native code);
-// `named` mirrors, per COME FROM, what the program's label index records, written only by
-// nativeRename next to the index itself.
+// Ownership: during a native run the slots are the variables' values, and `named`, `naming` and
+// `namingXor` say which COME FROM names which label; the Variable objects and the program's label
+// index are brought up to date from them before any code that reads those runs (the general
+// paths' evaluations read the variables they need) and when the run leaves native code
+// (writeBack). Renaming a label on every pass of a loop is the common case that keeps the index
+// out of the loop.
 
 #include <cstdint>
 #include <exception>
@@ -51,6 +53,17 @@ struct NativeContext {
   // By COME FROM: the slots its label expression reads.
   const std::vector<std::vector<std::uint32_t>>* reads;
   const std::vector<SlowPart>* slowParts;
+  // By label: where native code goes after the label's statement. The code after it while no
+  // COME FROM names the label, the COME FROM's statement while one does, and back to the
+  // interpreter (which fails there) while two or more do; kept by pointLabel.
+  const void** labelJumps;
+  const void* const* afterLabel;
+  const void* const* leaveAtLabel;
+  const void* const* comeFromEntry;
+  // By label: how many COME FROMs name it, and the exclusive or of their numbers, which is the
+  // one naming it while the count is 1.
+  std::uint32_t* naming;
+  std::uint32_t* namingXor;
 };
 
 // The calls native code makes. Each returns 0, or 1 after storing the failure in the context
@@ -73,7 +86,11 @@ int tarnNativeTell(NativeContext* context, std::int64_t value) noexcept;
 int tarnNativeAsk(NativeContext* context, std::uint32_t slot) noexcept;
 }
 
-// Brings the Variable objects up to date from the slots.
+// Sets the label's entry of labelJumps from `naming` and `namingXor`.
+void pointLabel(NativeContext& context, std::int32_t label) noexcept;
+
+// Brings the Variable objects up to date from the slots, and the label index and the
+// interpreter's jumps from `named`.
 void writeBack(NativeContext& context) noexcept;
 
 }  // namespace tarn::native

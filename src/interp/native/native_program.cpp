@@ -7,6 +7,7 @@
 
 #include <xbyak/xbyak.h>
 
+#include "bigint/machine_int.h"
 #include "interp/code.h"
 #include "interp/come_from_statement.h"
 #include "interp/expression.h"
@@ -60,8 +61,6 @@ class Generator : public Xbyak::CodeGenerator {
 
   void generate(std::size_t haltAt) {
     haltAt_ = haltAt;
-    // Sized now, so that the code can hold its address; filled by resolve().
-    program_.jumpTable_.assign(haltAt_ + 1, nullptr);
     findParts();
     checkEntries_.resize(run_.comeFroms.size());
     prologue();
@@ -71,11 +70,18 @@ class Generator : public Xbyak::CodeGenerator {
     exits();
   }
 
-  // Fills the jump table; once the code is ready.
+  // The addresses the jump tables are made of; once the code is ready.
   void resolve() {
-    std::fill(program_.jumpTable_.begin(), program_.jumpTable_.end(), trap_.getAddress());
+    const std::size_t labels = run_.labels.labels().size();
+    program_.afterLabel_.assign(labels, trap_.getAddress());
+    program_.leaveAtLabel_.assign(labels, trap_.getAddress());
+    for (const auto& [label, at] : labelParts_) {
+      program_.afterLabel_[label] = partEntry(at + 1).getAddress();
+      program_.leaveAtLabel_[label] = parts_.at(at).leave.getAddress();
+    }
+    program_.comeFromEntry_.clear();
     for (const std::uint32_t target : run_.comeFromTargets)
-      program_.jumpTable_[target] = partEntry(target).getAddress();
+      program_.comeFromEntry_.push_back(partEntry(target).getAddress());
   }
 
  private:
@@ -200,6 +206,10 @@ class Generator : public Xbyak::CodeGenerator {
         }
         return;
       }
+      if (c > 0) {
+        divisionByConstant(modulo, c);
+        return;
+      }
       mov(rcx, c);
     }
     Xbyak::Label general, done;
@@ -232,6 +242,39 @@ class Generator : public Xbyak::CodeGenerator {
     add(rdx, rcx);
     L(done);
     if (modulo) mov(rax, rdx);
+  }
+
+  // Floor division of rax by a positive constant d that is no power of two, by multiplication
+  // (Granlund and Montgomery, "Division by Invariant Integers using Multiplication", 1994). With
+  // t the sign mask of x, u = x XOR t is x or -x - 1, below 2^63, and floor(x / d) is
+  // floor(u / d) XOR t. For u below 2^63, l = ceil(log2 d) and m = ceil(2^(63 + l) / d), which
+  // is below 2^64 as d is no power of two, floor(u / d) = floor(u * m / 2^(63 + l)): the error
+  // m * d - 2^(63 + l) is below d <= 2^l.
+  void divisionByConstant(bool modulo, std::int64_t d) {
+    const auto divisor = static_cast<std::uint64_t>(d);
+    const int l = 64 - __builtin_clzll(divisor - 1);
+    const UnsignedWide power = static_cast<UnsignedWide>(1) << (63 + l);
+    const auto m = static_cast<std::uint64_t>((power + divisor - 1) / divisor);
+    mov(rbp, rax);
+    mov(rcx, rax);
+    sar(rcx, 63);
+    xor_(rax, rcx);
+    mov(rdx, m);
+    mul(rdx);
+    shr(rdx, l - 1);
+    xor_(rdx, rcx);
+    if (!modulo) {
+      mov(rax, rdx);
+      return;
+    }
+    if (fitsImmediate(d)) {
+      imul(rdx, rdx, static_cast<int>(d));
+    } else {
+      mov(rcx, d);
+      imul(rdx, rcx);
+    }
+    mov(rax, rbp);
+    sub(rax, rdx);
   }
 
   // rax becomes its sign.
@@ -452,39 +495,15 @@ class Generator : public Xbyak::CodeGenerator {
     jnz(failed_, T_NEAR);
   }
 
-  // After a labelled statement: where the interpreter's statementEnd says the run goes, the
-  // statement of a COME FROM whose label expression is this constant label tested first.
+  // After a labelled statement: on to where the label's entry in the context's jump table says
+  // (see NativeContext::labelJumps).
   void statementEnd(std::size_t at) {
     const Instruction& end = run_.code[at];
     if (end.left.constant == LabelIndex::none) return;
-    const auto label = static_cast<std::int32_t>(end.left.constant);
-    Xbyak::Label next, elsewhere;
-    mov(rax, reinterpret_cast<std::uint64_t>(&end.right.jump));
-    mov(rax, qword[rax]);
-    mov(rcx, reinterpret_cast<std::uint64_t>(run_.code + at + 1));
-    cmp(rax, rcx);
-    je(next, T_NEAR);
-    test(rax, rax);
-    jz(part_->leave, T_NEAR);  // two COME FROMs name the label: the interpreter fails there
-    for (const ComeFromStatement* comeFrom : run_.comeFroms) {
-      const Expression& root = comeFrom->labelExpression();
-      if (root.node() != Expression::Node::number) continue;
-      if (run_.labels.find(static_cast<const NumberExpression&>(root).value()) != label) continue;
-      const std::uint32_t target = run_.comeFromTargets[comeFrom->number()];
-      mov(rcx, reinterpret_cast<std::uint64_t>(run_.code + target));
-      cmp(rax, rcx);
-      je(partEntry(target), T_NEAR);
-    }
-    // Any other target: its index, as (address - code) / sizeof(Instruction), picks its code.
-    static_assert(sizeof(Instruction) == 24);
-    mov(rcx, reinterpret_cast<std::uint64_t>(run_.code));
-    sub(rax, rcx);
-    shr(rax, 3);
-    mov(rcx, 0xAAAAAAAAAAAAAAABull);  // the inverse of 3 modulo 2^64: exact for multiples of 3
-    imul(rax, rcx);
-    mov(rcx, reinterpret_cast<std::uint64_t>(program_.jumpTable_.data()));
-    jmp(qword[rcx + rax * 8]);
-    L(next);
+    const auto label = static_cast<std::uint32_t>(end.left.constant);
+    labelParts_.push_back({label, at});
+    mov(rax, qword[rbx + offsetof(NativeContext, labelJumps)]);
+    jmp(qword[rax + static_cast<int>(8 * label)]);
   }
 
   // ---- checks ---------------------------------------------------------------------------------
@@ -492,7 +511,7 @@ class Generator : public Xbyak::CodeGenerator {
   // label; eax is 0, or 1 when the check failed (the failure is in the context).
   void checkCode(std::uint32_t comeFrom) {
     L(checkEntries_[comeFrom]);
-    Xbyak::Label slow;
+    Xbyak::Label slow, known;
     std::size_t at = run_.comeFromChecks[comeFrom];
     for (;;) {
       const Instruction& instruction = run_.code[at];
@@ -502,14 +521,24 @@ class Generator : public Xbyak::CodeGenerator {
         if (form.tail == Tail::sign || form.tail == Tail::signSelect) sign();
         if (form.tail == Tail::check) break;
         writeTemp(instruction.result, rax);
-        at += form.tail == Tail::select || form.tail == Tail::signSelect ? 2 : 1;
+        if (form.tail == Tail::select || form.tail == Tail::signSelect) {
+          select(run_.code[at + 1], form.tail == Tail::select, known);
+          at += 2;
+        } else {
+          ++at;
+        }
         continue;
       }
       if (form.kind == FormKind::sgn) {
         operand(rax, form.left, instruction.left, slow);
         sign();
         writeTemp(instruction.result, rax);
-        at += form.tail == Tail::select ? 2 : 1;
+        if (form.tail == Tail::select) {
+          select(run_.code[at + 1], false, known);
+          at += 2;
+        } else {
+          ++at;
+        }
         continue;
       }
       if (form.kind == FormKind::load) {
@@ -519,7 +548,13 @@ class Generator : public Xbyak::CodeGenerator {
         continue;
       }
       if (instruction.op == Opcode::selectV) {
-        at += 2;  // the instructions after the sign table compute the value
+        // A variable without a 64-bit value goes on with the instructions after the table, which
+        // compute the value the general way.
+        Xbyak::Label general;
+        operand(rax, OperandMode::V, instruction.left, general);
+        select(run_.code[at + 1], true, known);
+        L(general);
+        at += 2;
         continue;
       }
       if (instruction.op == Opcode::checkEnd) {
@@ -530,7 +565,7 @@ class Generator : public Xbyak::CodeGenerator {
       jmp(slow, T_NEAR);
       break;
     }
-    nameLabel(comeFrom);
+    nameLabel(comeFrom, known);
     L(slow);
     sub(rsp, 8);
     mov(esi, comeFrom);
@@ -539,8 +574,34 @@ class Generator : public Xbyak::CodeGenerator {
     ret();
   }
 
-  // The label of the value in rax named for the COME FROM; returns from the check.
-  void nameLabel(std::uint32_t comeFrom) {
+  // The label of the sign in rax from the sign table, named at `known`; where the table has no
+  // label for it (or, with `checkRange`, rax is no sign), on with the code after this.
+  void select(const Instruction& table, bool checkRange, const Xbyak::Label& known) {
+    const std::int32_t negative = signLabel(table, -1);
+    const std::int32_t zero = signLabel(table, 0);
+    const std::int32_t positive = signLabel(table, 1);
+    if (negative == LabelIndex::none && zero == LabelIndex::none && positive == LabelIndex::none)
+      return;
+    Xbyak::Label general;
+    if (checkRange) {
+      lea(rcx, ptr[rax + 1]);
+      cmp(rcx, 2);
+      ja(general, T_NEAR);
+    }
+    mov(edx, zero);
+    mov(ecx, negative);
+    test(rax, rax);
+    cmovl(edx, ecx);
+    mov(ecx, positive);
+    cmovg(edx, ecx);
+    cmp(edx, LabelIndex::none);
+    jne(known, T_NEAR);
+    L(general);
+  }
+
+  // The label of the value in rax named for the COME FROM; returns from the check. `known` is
+  // where a label number already in edx is named.
+  void nameLabel(std::uint32_t comeFrom, Xbyak::Label& known) {
     Xbyak::Label found, noLabel, rename;
     if (!program_.labelTable_.empty()) {
       Xbyak::Label missing;
@@ -563,6 +624,7 @@ class Generator : public Xbyak::CodeGenerator {
     L(found);
     cmp(edx, LabelIndex::none);
     je(noLabel, T_NEAR);
+    L(known);
     cmp(edx, dword[r13 + static_cast<int>(4 * comeFrom)]);
     jne(rename, T_NEAR);
     xor_(eax, eax);
@@ -615,6 +677,8 @@ class Generator : public Xbyak::CodeGenerator {
   std::unordered_map<std::size_t, Part> parts_;
   std::vector<Xbyak::Label> checkEntries_;
   Part* part_ = nullptr;
+  // Each label's number and the place of its statementEnd.
+  std::vector<std::pair<std::uint32_t, std::size_t>> labelParts_;
   Xbyak::Label failed_, epilogue_, trap_;
 };
 

@@ -40,6 +40,9 @@ class NativeProgram {
   const std::vector<SlowPart>& slowParts() const noexcept { return slowParts_; }
   std::uint32_t spillCount() const noexcept { return spillCount_; }
   std::size_t codeSize() const noexcept { return codeSize_; }
+  const std::vector<const void*>& afterLabel() const noexcept { return afterLabel_; }
+  const std::vector<const void*>& leaveAtLabel() const noexcept { return leaveAtLabel_; }
+  const std::vector<const void*>& comeFromEntry() const noexcept { return comeFromEntry_; }
 
   std::int64_t enter(NativeContext& context) const noexcept { return entry_(&context); }
 
@@ -58,9 +61,12 @@ class NativeProgram {
   // Label numbers by value - labelFrom_, when the 64-bit labels lie close enough together.
   std::vector<std::int32_t> labelTable_;
   std::int64_t labelFrom_ = 0;
-  // By instruction: where its native code begins, for the jumps a labelled statement takes to the
-  // COME FROM that names it (only those entries are filled).
-  std::vector<const void*> jumpTable_;
+  // By label: the code after its statement, and the way back to the interpreter at its
+  // statementEnd; by COME FROM: the code of its statement. The jump tables of runs are made of
+  // these (see NativeContext::labelJumps).
+  std::vector<const void*> afterLabel_;
+  std::vector<const void*> leaveAtLabel_;
+  std::vector<const void*> comeFromEntry_;
 };
 
 }  // namespace tarn::native

@@ -45,8 +45,30 @@ NativeOutcome runNative(MachineRun& run) {
   for (std::uint32_t comeFrom = 0; comeFrom < named.size(); ++comeFrom)
     named[comeFrom] = run.labels.named(comeFrom);
   std::vector<std::int64_t> spill(program->spillCount());
-  NativeContext context{slots.data(), named.data(), spill.data(),      &run,
-                        &variables,   nullptr,      &program->reads(), &program->slowParts()};
+  const std::size_t labels = run.labels.labels().size();
+  std::vector<const void*> labelJumps(labels);
+  std::vector<std::uint32_t> naming(labels), namingXor(labels);
+  for (std::uint32_t comeFrom = 0; comeFrom < named.size(); ++comeFrom) {
+    if (named[comeFrom] == LabelIndex::none) continue;
+    ++naming[static_cast<std::uint32_t>(named[comeFrom])];
+    namingXor[static_cast<std::uint32_t>(named[comeFrom])] ^= comeFrom;
+  }
+  NativeContext context{slots.data(),
+                        named.data(),
+                        spill.data(),
+                        &run,
+                        &variables,
+                        nullptr,
+                        &program->reads(),
+                        &program->slowParts(),
+                        labelJumps.data(),
+                        program->afterLabel().data(),
+                        program->leaveAtLabel().data(),
+                        program->comeFromEntry().data(),
+                        naming.data(),
+                        namingXor.data()};
+  for (std::size_t label = 0; label < labelJumps.size(); ++label)
+    pointLabel(context, static_cast<std::int32_t>(label));
 
   runsEntered.fetch_add(1, std::memory_order_relaxed);
   const std::int64_t exit = program->enter(context);
