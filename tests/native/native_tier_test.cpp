@@ -247,7 +247,7 @@ TEST(NativeTier, ConstantDivisorsAgreeWithTheInterpreter) {
 // very many COME FROMs is still taken.
 TEST(NativeTier, LargeProgramsDeclineOrRunAlike) {
   std::string straight = "COME FROM 1\n";
-  for (int i = 0; i < 150000; ++i) straight += "CALL x + 1 x\n";
+  for (int i = 0; i < 140000; ++i) straight += "CALL x + 1 x\n";
   straight = "CALL 0 x\n" + straight + "1 TELL x MOD 256\n";
   const Tiers big = bothTiers(straight);
   EXPECT_EQ(big.native, big.interpreter);

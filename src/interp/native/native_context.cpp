@@ -4,72 +4,47 @@
 
 #include "interp/come_from_statement.h"
 #include "interp/exceptions.h"
-#include "interp/execution_context.h"
-#include "interp/label_index.h"
-#include "interp/machine.h"
+#include "interp/expression.h"
+#include "interp/native/native_access.h"
+#include "interp/program.h"
+#include "interp/run.h"
 #include "interp/text.h"
 #include "interp/told_bytes.h"
-#include "interp/value.h"
-#include "interp/variable.h"
 
 namespace tarn::native {
 
 namespace {
-
-// Where a run goes after the statement of a label, as the interpreter keeps it in the label's
-// statementEnd: the next instruction while no COME FROM names the label, the statement of the
-// one that does, null when two or more do (the duplicate failure).
-void repoint(MachineRun& run, std::int32_t label) noexcept {
-  if (label == LabelIndex::none) return;
-  Instruction& end = run.code[run.labelEnds[static_cast<std::uint32_t>(label)]];
-  const std::uint32_t naming = run.labels.namingCount(label);
-  end.right.jump = naming == 0   ? &end + 1
-                   : naming == 1 ? run.code + run.comeFromTargets[run.labels.anyNaming(label)]
-                                 : nullptr;
-}
-
-void writeBackSlot(NativeContext& context, std::uint32_t slot) noexcept {
-  if (context.slots[slot].kind == SlotKind::small)
-    (*context.variables)[slot]->assignSmall(context.slots[slot].value);
-}
 
 int fail(NativeContext& context) noexcept {
   context.failure = std::current_exception();
   return 1;
 }
 
-}  // namespace
-
-void pointLabel(NativeContext& context, std::int32_t label) noexcept {
-  if (label == LabelIndex::none) return;
-  const auto number = static_cast<std::uint32_t>(label);
-  const std::uint32_t naming = context.naming[number];
-  context.labelJumps[number] = naming == 0   ? context.afterLabel[number]
-                               : naming == 1 ? context.comeFromEntry[context.namingXor[number]]
-                                             : context.leaveAtLabel[number];
+const LabelIndex& labelTable(const NativeContext& context) noexcept {
+  return context.run->image().program->labelTable();
 }
 
-void writeBack(NativeContext& context) noexcept {
-  for (std::uint32_t slot = 0; slot < context.variables->size(); ++slot)
-    writeBackSlot(context, slot);
-  MachineRun& run = *context.run;
-  for (std::uint32_t comeFrom = 0; comeFrom < run.comeFroms.size(); ++comeFrom)
-    run.labels.name(comeFrom, context.named[comeFrom]);
-  for (std::size_t label = 0; label < run.labelEnds.size(); ++label)
-    repoint(run, static_cast<std::int32_t>(label));
+}  // namespace
+
+void pointLabel(NativeContext& context, std::uint32_t label) noexcept {
+  if (label == noLabel) return;
+  const std::uint32_t naming = context.naming[label];
+  context.labelJumps[label] = naming == 0   ? context.afterLabel[label]
+                              : naming == 1 ? context.comeFromEntry[context.namingXor[label]]
+                                            : context.leaveAtLabel[label];
 }
 
 extern "C" {
 
-int tarnNativeRename(NativeContext* context, std::uint32_t comeFrom, std::int32_t label) noexcept {
-  const std::int32_t from = context->named[comeFrom];
+int tarnNativeRename(NativeContext* context, std::uint32_t comeFrom, std::uint32_t label) noexcept {
+  const std::uint32_t from = context->named[comeFrom];
   if (from == label) return 0;
-  if (from != LabelIndex::none) {
+  if (from != noLabel) {
     --context->naming[from];
     context->namingXor[from] ^= comeFrom;
     pointLabel(*context, from);
   }
-  if (label != LabelIndex::none) {
+  if (label != noLabel) {
     ++context->naming[label];
     context->namingXor[label] ^= comeFrom;
     pointLabel(*context, label);
@@ -79,7 +54,7 @@ int tarnNativeRename(NativeContext* context, std::uint32_t comeFrom, std::int32_
 }
 
 int tarnNativeNoLabel(NativeContext* context, std::uint32_t comeFrom, std::int64_t value) noexcept {
-  tarnNativeRename(context, comeFrom, LabelIndex::none);
+  tarnNativeRename(context, comeFrom, noLabel);
   try {
     throw ProgramRuntimeException("No statement with label " + std::to_string(value));
   } catch (...) {
@@ -88,53 +63,43 @@ int tarnNativeNoLabel(NativeContext* context, std::uint32_t comeFrom, std::int64
 }
 
 int tarnNativeSlowCheck(NativeContext* context, std::uint32_t comeFrom) noexcept {
-  for (const std::uint32_t slot : (*context->reads)[comeFrom]) writeBackSlot(*context, slot);
-  MachineRun& run = *context->run;
+  const Run& run = *context->run;
   try {
-    Value value;
-    if (run.comeFroms[comeFrom]->code().evaluate(value) != nullptr) {
+    Int value;
+    try {
+      value = run.evaluate(run.image().program->comeFroms()[comeFrom]->labelExpression());
+    } catch (const UninitialisedVariableException&) {
       // A variable without a value: the expression names no label.
-      return tarnNativeRename(context, comeFrom, LabelIndex::none);
+      return tarnNativeRename(context, comeFrom, noLabel);
     }
-    const std::int32_t label =
-        value.isBig() ? run.labels.find(value.big()) : run.labels.find(value.wide());
-    tarnNativeRename(context, comeFrom, label);
-    if (label == LabelIndex::none)
-      throw ProgramRuntimeException("No statement with label " + value.toInt().toString());
-    return 0;
+    const std::int32_t label = labelTable(*context).find(value);
+    if (label == LabelIndex::none) {
+      tarnNativeRename(context, comeFrom, noLabel);
+      throw ProgramRuntimeException("No statement with label " + value.toString());
+    }
+    return tarnNativeRename(context, comeFrom, static_cast<std::uint32_t>(label));
   } catch (...) {
     return fail(*context);
   }
+}
+
+std::uint32_t tarnNativeFindLabel(NativeContext* context, std::int64_t value) noexcept {
+  const std::int32_t label = labelTable(*context).find(value);
+  return label == LabelIndex::none ? noLabel : static_cast<std::uint32_t>(label);
 }
 
 int tarnNativeSlowPart(NativeContext* context, std::uint32_t part) noexcept {
+  if (context->slowBudget == 0) return 2;
+  --context->slowBudget;
   const SlowPart& slow = (*context->slowParts)[part];
-  for (const std::uint32_t slot : slow.reads) writeBackSlot(*context, slot);
-  MachineRun& run = *context->run;
+  Run& run = *context->run;
   try {
-    Value value;
-    if (const Variable* missing = evaluateAlone(slow.code.data(), run.temporaries, value))
-      throw UninitialisedVariableException(missing->name());
+    Int value = run.evaluate(*slow.expression);
     if (slow.target == SlowPart::tells) {
-      if (value.isBig()) {
-        tellValue(run.context.io(), run.context.scratch(), value.big());
-      } else {
-        tellValue(run.context.io(), run.context.scratch(), value.wide());
-      }
-      return 0;
-    }
-    Slot& target = context->slots[slow.target];
-    if (!value.isBig() && fitsSmall(value.wide())) {
-      target.value = static_cast<std::int64_t>(value.wide());
-      target.kind = SlotKind::small;
+      ExecutionContext& io = NativeAccess::context(run);
+      tellValue(io.io(), io.scratch(), value);
     } else {
-      Variable& variable = *(*context->variables)[slow.target];
-      if (value.isBig()) {
-        variable.assign(value.big());
-      } else {
-        variable.assignWide(value.wide());
-      }
-      target.kind = SlotKind::elsewhere;
+      NativeAccess::registers(run).set(slow.target, std::move(value));
     }
     return 0;
   } catch (...) {
@@ -142,12 +107,8 @@ int tarnNativeSlowPart(NativeContext* context, std::uint32_t part) noexcept {
   }
 }
 
-std::int32_t tarnNativeFindLabel(NativeContext* context, std::int64_t value) noexcept {
-  return context->run->labels.find(value);
-}
-
 int tarnNativeTell(NativeContext* context, std::int64_t value) noexcept {
-  ExecutionContext& io = context->run->context;
+  ExecutionContext& io = NativeAccess::context(*context->run);
   try {
     tellValue(io.io(), io.scratch(), Wide{value});
     return 0;
@@ -156,20 +117,12 @@ int tarnNativeTell(NativeContext* context, std::int64_t value) noexcept {
   }
 }
 
-int tarnNativeAsk(NativeContext* context, std::uint32_t slot) noexcept {
-  ExecutionContext& io = context->run->context;
+int tarnNativeAsk(NativeContext* context, std::uint32_t target) noexcept {
+  ExecutionContext& io = NativeAccess::context(*context->run);
   try {
     std::string& line = io.scratch();
     io.input().readLine(line);
-    Int value = textToInt(line);
-    Slot& target = context->slots[slot];
-    if (value.fitsLong()) {
-      target.value = value.toLong();
-      target.kind = SlotKind::small;
-    } else {
-      (*context->variables)[slot]->assign(std::move(value));
-      target.kind = SlotKind::elsewhere;
-    }
+    NativeAccess::registers(*context->run).set(target, textToInt(line));
     return 0;
   } catch (...) {
     return fail(*context);

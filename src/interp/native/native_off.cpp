@@ -4,7 +4,7 @@
 
 namespace tarn {
 
-NativeOutcome runNative(MachineRun&) {
+NativeOutcome runNative(Run&) {
   return {NativeOutcome::Kind::declined, 0};
 }
 

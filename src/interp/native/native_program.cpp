@@ -1,21 +1,21 @@
 #include "interp/native/native_program.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <unordered_map>
 
 #include <xbyak/xbyak.h>
 
 #include "bigint/machine_int.h"
-#include "interp/code.h"
-#include "interp/come_from_statement.h"
-#include "interp/expression.h"
+#include "interp/call_statement.h"
+#include "interp/image.h"
+#include "interp/instruction.h"
 #include "interp/label_index.h"
-#include "interp/machine.h"
-#include "interp/native/instruction_form.h"
-#include "interp/number_expression.h"
-#include "interp/variable.h"
+#include "interp/program.h"
+#include "interp/register_file.h"
+#include "interp/statement.h"
+#include "interp/tell_statement.h"
 
 namespace tarn::native {
 
@@ -30,128 +30,133 @@ constexpr std::size_t fixedBytes = 4096;
 // Labels this far apart at most get a table from value to label number.
 constexpr std::uint64_t labelTableLimit = std::uint64_t{1} << 20;
 
-bool endsPart(Opcode op) noexcept {
-  switch (op) {
-    case Opcode::assign:
-    case Opcode::ask:
-    case Opcode::tell:
-    case Opcode::tellV:
-    case Opcode::tellC:
-    case Opcode::statementEnd:
-      return true;
-    default:
-      return false;
-  }
+constexpr bool isSignTail(Tail tail) noexcept {
+  return tail == Tail::sign || tail == Tail::signStore || tail == Tail::signSelect;
 }
 
 }  // namespace
 
+// Code for an image's statements and checks, one instruction at a time from its declared facts
+// (factsOf): the operation, the operand modes and the tail each come from the instruction table,
+// so an entry added there is generated here without a case of its own.
+//
 // Register use of the generated code:
-//   rbx  the NativeContext          r12  the slots (16 bytes a variable)
-//   r13  the named labels           r14  the spilled temporaries
-//   r15  the label table            rbp  scratch
-//   r8-r11, rsi, rdi  temporaries 0 to 5; rax, rcx, rdx scratch
+//   rbx  the NativeContext          r12  the run's register file
+//   r13  the named labels           r15  the label table
+//   rbp  scratch                    r8-r11, rsi, rdi  the first six temporaries
+//   rax, rcx, rdx  scratch
 // No temporary is live across a call: calls happen only where a statement part ends (a store,
-// an output, an input) or at the end of a check, and at a check's slow path, which gives up the
-// temporaries it had.
+// an output, an input), at the end of a check, and on the slow paths, which give up the
+// temporaries they had.
 class Generator : public Xbyak::CodeGenerator {
  public:
-  Generator(NativeProgram& program, const MachineRun& run, std::uint8_t* buffer, std::size_t size)
-      : Xbyak::CodeGenerator(size, buffer), program_(program), run_(run) {}
+  Generator(NativeProgram& program, const Image& image, std::uint8_t* buffer, std::size_t size)
+      : Xbyak::CodeGenerator(size, buffer),
+        program_(program),
+        image_(image),
+        temporaryBase_(image.variableCount + static_cast<std::uint32_t>(image.constants.size())) {}
 
-  void generate(std::size_t haltAt) {
+  // False when the image has a form the tier leaves to the interpreter.
+  bool generate(std::size_t haltAt) {
     haltAt_ = haltAt;
-    findParts();
-    checkEntries_.resize(run_.comeFroms.size());
+    if (!findParts()) return false;
+    checkEntries_.resize(image_.checkStarts.size());
     prologue();
     for (std::size_t at = 0; at <= haltAt_;) at = statementCode(at);
-    for (std::uint32_t comeFrom = 0; comeFrom < run_.comeFroms.size(); ++comeFrom)
+    for (std::uint32_t comeFrom = 0; comeFrom < image_.checkStarts.size(); ++comeFrom)
       checkCode(comeFrom);
     exits();
+    return true;
   }
 
   // The addresses the jump tables are made of; once the code is ready.
   void resolve() {
-    const std::size_t labels = run_.labels.labels().size();
+    const std::size_t labels = image_.labelEnds.size();
     program_.afterLabel_.assign(labels, trap_.getAddress());
     program_.leaveAtLabel_.assign(labels, trap_.getAddress());
-    for (const auto& [label, at] : labelParts_) {
-      program_.afterLabel_[label] = partEntry(at + 1).getAddress();
-      program_.leaveAtLabel_[label] = parts_.at(at).leave.getAddress();
+    for (std::uint32_t label = 0; label < labels; ++label) {
+      const std::uint32_t end = image_.labelEnds[label];
+      program_.afterLabel_[label] = parts_.at(end + 1).entry.getAddress();
+      program_.leaveAtLabel_[label] = parts_.at(end).leave.getAddress();
     }
     program_.comeFromEntry_.clear();
-    for (const std::uint32_t target : run_.comeFromTargets)
-      program_.comeFromEntry_.push_back(partEntry(target).getAddress());
+    for (const std::uint32_t target : image_.comeFromTargets)
+      program_.comeFromEntry_.push_back(parts_.at(target).entry.getAddress());
   }
 
  private:
-  static constexpr std::size_t registerTemps = 6;
+  static constexpr std::uint32_t registerTemps = 6;
+  static constexpr std::uint32_t noSlowPart = UINT32_MAX;
 
-  // ---- operands --------------------------------------------------------------------------------
+  // ---- registers -------------------------------------------------------------------------------
   static const Xbyak::Reg64& tempRegister(std::uint32_t t) {
     static const std::array<Xbyak::Reg64, registerTemps> registers = {
         Xbyak::util::r8,  Xbyak::util::r9,  Xbyak::util::r10,
         Xbyak::util::r11, Xbyak::util::rsi, Xbyak::util::rdi};
     return registers[t];
   }
-  Xbyak::Address spilled(std::uint32_t t) {
-    return qword[r14 + static_cast<int>(8 * (t - registerTemps))];
+  bool inMachineRegister(std::uint32_t reg) const noexcept {
+    return reg >= temporaryBase_ && reg - temporaryBase_ < registerTemps;
   }
-  void readTemp(const Xbyak::Reg64& target, std::uint32_t t) {
-    if (t < registerTemps) {
-      mov(target, tempRegister(t));
-    } else {
-      mov(target, spilled(t));
-    }
+  bool isTemporary(std::uint32_t reg) const noexcept { return reg >= temporaryBase_; }
+  Xbyak::Address value(std::uint32_t reg) {
+    return qword[r12 + static_cast<int>(sizeof(Register) * reg + offsetof(Register, low))];
   }
-  void writeTemp(std::uint32_t t, const Xbyak::Reg64& value) {
-    if (t < registerTemps) {
-      mov(tempRegister(t), value);
-    } else {
-      mov(spilled(t), value);
-    }
+  Xbyak::Address size(std::uint32_t reg) {
+    return byte[r12 + static_cast<int>(sizeof(Register) * reg + offsetof(Register, size))];
   }
-  Xbyak::Address slotValue(std::uint32_t slot) { return qword[r12 + static_cast<int>(16 * slot)]; }
-  Xbyak::Address slotKind(std::uint32_t slot) {
-    return qword[r12 + static_cast<int>(16 * slot + 8)];
-  }
-  std::uint32_t slot(const Variable* variable) const { return program_.slotOf_.at(variable); }
 
-  // Loads an operand of 64 bits into `target`; a variable without such a value goes to `fail`.
-  void operand(const Xbyak::Reg64& target, OperandMode mode, const Operand& from,
+  // Loads register `reg` into `target`; a variable or constant register without a 64-bit value
+  // goes to `fail`. Temporaries are written before they are read within a part, always as words.
+  void read(const Xbyak::Reg64& target, std::uint32_t reg, const Xbyak::Label& fail) {
+    if (inMachineRegister(reg)) {
+      mov(target, tempRegister(reg - temporaryBase_));
+      return;
+    }
+    if (!isTemporary(reg)) {
+      cmp(size(reg), static_cast<int>(ValueSize::word));
+      jne(fail, T_NEAR);
+    }
+    mov(target, value(reg));
+  }
+  // Writes rax to register `reg` as a word.
+  void write(std::uint32_t reg) {
+    if (inMachineRegister(reg)) {
+      mov(tempRegister(reg - temporaryBase_), rax);
+      return;
+    }
+    mov(value(reg), rax);
+    if (!isTemporary(reg)) mov(size(reg), static_cast<int>(ValueSize::word));
+  }
+
+  void operand(const Xbyak::Reg64& target, Mode mode, const Operand& from,
                const Xbyak::Label& fail) {
-    switch (mode) {
-      case OperandMode::T:
-        readTemp(target, from.temp);
-        break;
-      case OperandMode::V: {
-        const std::uint32_t s = slot(from.variable);
-        cmp(slotKind(s), static_cast<int>(SlotKind::small));
-        jne(fail, T_NEAR);
-        mov(target, slotValue(s));
-        break;
-      }
-      case OperandMode::C:
-        mov(target, from.constant);
-        break;
+    if (mode == Mode::R) {
+      read(target, from.reg, fail);
+    } else {
+      mov(target, from.constant);
     }
   }
 
-  static bool fitsImmediate(std::int64_t value) noexcept {
-    return value >= INT32_MIN && value <= INT32_MAX;
-  }
+  static bool fitsImmediate(std::int64_t v) noexcept { return v >= INT32_MIN && v <= INT32_MAX; }
 
-  // The operation of a binary instruction into rax; an overflow, a zero divisor or an operand the
+  // ---- operations ------------------------------------------------------------------------------
+  // The operation of an instruction into rax; an overflow, a zero divisor or an operand the
   // native path does not hold goes to `fail`.
-  void binary(const InstructionForm& form, const Instruction& instruction,
-              const Xbyak::Label& fail) {
-    operand(rax, form.left, instruction.left, fail);
-    const bool constantRight = form.right == OperandMode::C;
-    const std::int64_t c = instruction.right.constant;
-    if (!(constantRight && fitsImmediate(c))) operand(rcx, form.right, instruction.right, fail);
-    const bool immediate = constantRight && fitsImmediate(c);
-    switch (form.operation) {
-      case BinaryOperation::add:
+  void operation(const OpcodeFacts& facts, const Instruction& in, const Xbyak::Label& fail) {
+    operand(rax, facts.left, in.left, fail);
+    if (facts.operation == Operation::move) return;
+    if (facts.operation == Operation::sgn) {
+      sign();
+      return;
+    }
+    const bool immediate = facts.right == Mode::C && fitsImmediate(in.right.constant);
+    const std::int64_t c = in.right.constant;
+    if (!immediate && facts.operation != Operation::floorDivide &&
+        facts.operation != Operation::modulo)
+      operand(rcx, facts.right, in.right, fail);
+    switch (facts.operation) {
+      case Operation::add:
         if (immediate) {
           add(rax, static_cast<std::uint32_t>(c));
         } else {
@@ -159,7 +164,7 @@ class Generator : public Xbyak::CodeGenerator {
         }
         jo(fail, T_NEAR);
         return;
-      case BinaryOperation::subtract:
+      case Operation::subtract:
         if (immediate) {
           sub(rax, static_cast<std::uint32_t>(c));
         } else {
@@ -167,7 +172,7 @@ class Generator : public Xbyak::CodeGenerator {
         }
         jo(fail, T_NEAR);
         return;
-      case BinaryOperation::multiply:
+      case Operation::multiply:
         if (immediate) {
           imul(rax, rax, static_cast<int>(c));
         } else {
@@ -175,9 +180,13 @@ class Generator : public Xbyak::CodeGenerator {
         }
         jo(fail, T_NEAR);
         return;
-      case BinaryOperation::floorDivide:
-      case BinaryOperation::modulo:
-        division(form.operation == BinaryOperation::modulo, constantRight, c, fail);
+      case Operation::floorDivide:
+      case Operation::modulo:
+        if (facts.right == Mode::R) operand(rcx, facts.right, in.right, fail);
+        division(facts.operation == Operation::modulo, facts.right == Mode::C, c, fail);
+        return;
+      case Operation::sgn:
+      case Operation::move:
         return;
     }
   }
@@ -277,7 +286,7 @@ class Generator : public Xbyak::CodeGenerator {
     sub(rax, rdx);
   }
 
-  // rax becomes its sign.
+  // rax becomes its sign; rcx is lost.
   void sign() {
     xor_(ecx, ecx);
     test(rax, rax);
@@ -286,207 +295,212 @@ class Generator : public Xbyak::CodeGenerator {
     or_(rax, rcx);
   }
 
-  // ---- parts and statements -------------------------------------------------------------------
+  // ---- parts -----------------------------------------------------------------------------------
   // A part is a run of instructions that begins where no temporary is live and no check is
-  // pending: the first instruction, and each one after a store, an output, an input or a
-  // statement's end. The interpreter can go on from the start of any part, so that is where
-  // native code leaves it; no part changes anything before its last instruction.
-  void findParts() {
-    partStart_.assign(haltAt_ + 1, false);
-    partStart_[0] = true;
-    for (std::size_t at = 0; at < haltAt_; ++at) {
-      if (endsPart(run_.code[at].op)) partStart_[at + 1] = true;
-    }
-    for (const std::uint32_t target : run_.comeFromTargets) partStart_[target] = true;
-    Part* part = nullptr;
-    for (std::size_t at = 0; at <= haltAt_; ++at) {
-      if (partStart_[at]) part = &parts_[at];
-      part->last = at;
-    }
-  }
-
-  static constexpr std::uint32_t noSlowPart = UINT32_MAX;
+  // pending: the first instruction, and each one after a store to a variable, an output, an
+  // input or a statement's end. The interpreter can go on from the start of any part, so that is
+  // where native code leaves it; no part changes anything before its last instruction.
   struct Part {
-    std::size_t last = 0;  // its last instruction
+    std::size_t last = 0;
     std::uint32_t slow = noSlowPart;
     Xbyak::Label entry;
     Xbyak::Label leave;     // back to the interpreter at the part's start
     Xbyak::Label slowPath;  // the part done by tarnNativeSlowPart
     Xbyak::Label done;      // after the part
   };
-  Xbyak::Label& partEntry(std::size_t at) { return parts_.at(at).entry; }
+
+  bool writesVariable(const Instruction& in) const noexcept {
+    const OpcodeFacts& facts = factsOf(in.op);
+    return facts.isOperation && facts.tail != Tail::check && facts.tail != Tail::signSelect &&
+           in.target < image_.variableCount;
+  }
+  bool endsPart(const Instruction& in) const noexcept {
+    switch (in.op) {
+      case Opcode::ask:
+      case Opcode::tell:
+      case Opcode::tellConstant:
+      case Opcode::statementEnd:
+      case Opcode::repeatedLabelEnd:
+        return true;
+      default:
+        return writesVariable(in);
+    }
+  }
+
+  // Finds the parts and, walking the statements beside them, the expression each part that
+  // stores or writes a value computes, for its slow path. False when the two do not line up or
+  // a label is repeated (a program only built in memory).
+  bool findParts() {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = 0; at < haltAt_; ++at) {
+      if (image_.code[at].op == Opcode::repeatedLabelEnd) return false;
+      if (endsPart(image_.code[at])) starts.push_back(at + 1);
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      Part& part = parts_[starts[i]];
+      part.last = i + 1 < starts.size() ? starts[i + 1] - 1 : haltAt_;
+    }
+    for (const std::uint32_t target : image_.comeFromTargets) {
+      if (parts_.find(target) == parts_.end()) return false;
+    }
+    std::size_t next = 0;  // the index in `starts` of the part to match
+    auto expect = [&](auto matches, const Expression* expression, std::uint32_t target) {
+      if (next >= starts.size()) return false;
+      Part& part = parts_.at(starts[next++]);
+      const Instruction& last = image_.code[part.last];
+      if (!matches(last)) return false;
+      if (expression != nullptr) {
+        program_.slowParts_.push_back({expression, target});
+        part.slow = static_cast<std::uint32_t>(program_.slowParts_.size() - 1);
+      }
+      return true;
+    };
+    for (const Statement* statement : image_.program->statements()) {
+      bool matched = true;
+      switch (statement->kind()) {
+        case Statement::Kind::call: {
+          const auto& call = static_cast<const CallStatement&>(*statement);
+          const std::uint32_t v = call.variable().index();
+          matched =
+              expect([&](const Instruction& in) { return writesVariable(in) && in.target == v; },
+                     &call.expression(), v);
+          break;
+        }
+        case Statement::Kind::ask:
+          matched = expect([](const Instruction& in) { return in.op == Opcode::ask; }, nullptr, 0);
+          break;
+        case Statement::Kind::tell:
+          for (const Expression* item : static_cast<const TellStatement&>(*statement).items()) {
+            matched =
+                matched && expect(
+                               [](const Instruction& in) {
+                                 return in.op == Opcode::tell || in.op == Opcode::tellConstant;
+                               },
+                               item, SlowPart::tells);
+          }
+          break;
+        case Statement::Kind::note:
+        case Statement::Kind::comeFrom:
+          break;
+      }
+      if (matched && statement->label() != nullptr) {
+        matched =
+            expect([](const Instruction& in) { return in.op == Opcode::statementEnd; }, nullptr, 0);
+      }
+      if (!matched) return false;
+    }
+    // The last part, from the last statement's end to halt, holds the halt alone.
+    return next + 1 == starts.size();
+  }
 
   void prologue() {
     for (const Xbyak::Reg64& saved : {rbx, rbp, r12, r13, r14, r15}) push(saved);
     sub(rsp, 8);  // calls from here see the stack aligned to 16 bytes
     mov(rbx, rdi);
-    mov(r12, qword[rbx + offsetof(NativeContext, slots)]);
+    mov(r12, rsi);
     mov(r13, qword[rbx + offsetof(NativeContext, named)]);
-    mov(r14, qword[rbx + offsetof(NativeContext, spill)]);
     mov(r15, reinterpret_cast<std::uint64_t>(program_.labelTable_.data()));
   }
 
-  // Calls a helper with the context and up to two more arguments already in esi/rsi and rdx.
+  // Calls a helper with the context first; the other arguments are in esi/rsi and edx/rdx.
   void callHelper(const void* function) {
     mov(rdi, rbx);
     mov(rax, reinterpret_cast<std::uint64_t>(function));
     call(rax);
   }
 
-  // Stores rax in the variable's slot and runs the checks of the COME FROMs that read it, unless
-  // it keeps its value (every label expression then names what it named).
-  void store(const Variable& variable) {
-    const std::uint32_t s = slot(&variable);
-    if (variable.comeFroms().empty()) {
-      mov(slotValue(s), rax);
-      mov(slotKind(s), static_cast<int>(SlotKind::small));
-      return;
-    }
-    Xbyak::Label changed, kept;
-    cmp(slotKind(s), static_cast<int>(SlotKind::small));
+  // After rax was stored in variable register `v` by a store tail: the checks of the COME FROMs
+  // that read it, unless the value leaves them as they were (the same value, or the same sign
+  // where they read only its sign).
+  void storeAndCheck(std::uint32_t v) {
+    Xbyak::Label changed, checking, kept;
+    cmp(size(v), static_cast<int>(ValueSize::word));
     jne(changed, T_NEAR);
-    cmp(slotValue(s), rax);
+    mov(rcx, value(v));
+    mov(value(v), rax);
+    cmp(rcx, rax);
     je(kept, T_NEAR);
+    if (image_.readOnlyForSign[v]) {
+      xor_(edx, edx);
+      test(rcx, rcx);
+      setg(dl);
+      sar(rcx, 63);
+      or_(rdx, rcx);
+      sign();
+      cmp(rax, rdx);
+      je(kept, T_NEAR);
+    }
+    jmp(checking, T_NEAR);
     L(changed);
-    mov(slotValue(s), rax);
-    mov(slotKind(s), static_cast<int>(SlotKind::small));
-    checks(variable);
+    mov(value(v), rax);
+    mov(size(v), static_cast<int>(ValueSize::word));
+    L(checking);
+    checks(v);
     L(kept);
   }
 
-  void checks(const Variable& variable) {
-    for (const std::uint32_t comeFrom : variable.comeFroms()) {
-      call(checkEntries_[comeFrom]);
+  void checks(std::uint32_t v) {
+    for (std::uint32_t i = image_.readerStarts[v]; i < image_.readerStarts[v + 1]; ++i) {
+      call(checkEntries_[image_.readers[i]]);
       test(eax, eax);
       jnz(failed_, T_NEAR);
     }
   }
 
-  // The code of the instruction at `at` in a statement; returns the next instruction to compile.
+  // The code of the instruction at `at` among the statements; returns the next one.
   std::size_t statementCode(std::size_t at) {
-    if (partStart_[at]) {
-      part_ = &parts_.at(at);
+    auto found = parts_.find(at);
+    if (found != parts_.end()) {
+      part_ = &found->second;
       L(part_->entry);
-      part_->slow = slowPart(at, part_->last);
     }
     Part& part = *part_;
     const Xbyak::Label& fail = part.slow != noSlowPart ? part.slowPath : part.leave;
-    const std::size_t next = instructionCode(at, fail);
-    if (next > part.last && part.slow != noSlowPart) L(part.done);
-    return next;
-  }
-
-  std::size_t instructionCode(std::size_t at, const Xbyak::Label& fail) {
-    const Instruction& instruction = run_.code[at];
-    const InstructionForm form = formOf(instruction.op);
-    switch (form.kind) {
-      case FormKind::binary:
-        binary(form, instruction, fail);
-        if (form.tail == Tail::sign || form.tail == Tail::signAssign) sign();
-        if (form.tail == Tail::assign || form.tail == Tail::signAssign) {
-          store(*run_.code[at + 1].left.target);
-          return at + 2;
-        }
-        writeTemp(instruction.result, rax);
-        return at + 1;
-      case FormKind::sgn:
-        operand(rax, form.left, instruction.left, fail);
-        sign();
-        writeTemp(instruction.result, rax);
-        return at + 1;
-      case FormKind::load:
-        operand(rax, form.left, instruction.left, fail);
-        writeTemp(instruction.result, rax);
-        return at + 1;
-      case FormKind::loadBig:
-        jmp(fail, T_NEAR);
-        return at + 1;
-      case FormKind::statement:
-        break;
-    }
-    switch (instruction.op) {
-      case Opcode::assign:
-        readTemp(rax, 0);
-        store(*instruction.left.target);
-        break;
-      case Opcode::ask:
-        mov(esi, slot(instruction.left.target));
-        callHelper(reinterpret_cast<const void*>(&tarnNativeAsk));
-        test(eax, eax);
-        jnz(failed_, T_NEAR);
-        checks(*instruction.left.target);
-        break;
-      case Opcode::tell:
-        readTemp(rsi, 0);
-        tell();
-        break;
-      case Opcode::tellV:
-        operand(rsi, OperandMode::V, instruction.left, fail);
-        tell();
-        break;
-      case Opcode::tellC:
-        mov(rsi, instruction.left.constant);
-        tell();
-        break;
-      case Opcode::statementEnd:
-        statementEnd(at);
-        break;
-      case Opcode::halt:
-        mov(rax, exitHalted);
-        jmp(epilogue_, T_NEAR);
-        break;
-      default:
-        // Nothing else stands among a program's statements; should it, the interpreter does it.
-        jmp(part_->leave, T_NEAR);
-        break;
-    }
-    return at + 1;
-  }
-
-  // The general way of doing the part [start, last] when its values leave the native path, for a
-  // part that stores or writes a value; noSlowPart for any other.
-  std::uint32_t slowPart(std::size_t start, std::size_t last) {
-    const Instruction& end = run_.code[last];
-    SlowPart slow;
-    if (end.op == Opcode::tellV) {
-      slow.code.push_back({Opcode::loadV, 0, {.variable = end.left.variable}, {}});
-      slow.target = SlowPart::tells;
-    } else if ((end.op == Opcode::assign || end.op == Opcode::tell) && last > start) {
-      slow.code.assign(run_.code + start, run_.code + last);
-      // The stored value goes through temporary 0 here: the assigning twin becomes its plain form.
-      Instruction& final = slow.code.back();
-      final.op = plainTwin(final.op);
-      slow.target = end.op == Opcode::tell ? SlowPart::tells : slot(end.left.target);
+    const Instruction& in = image_.code[at];
+    const OpcodeFacts& facts = factsOf(in.op);
+    if (facts.isOperation) {
+      operation(facts, in, fail);
+      if (isSignTail(facts.tail) && facts.operation != Operation::sgn) sign();
+      if (facts.tail == Tail::store || facts.tail == Tail::signStore) {
+        storeAndCheck(in.target);
+      } else {
+        write(in.target);
+      }
     } else {
-      return noSlowPart;
+      switch (in.op) {
+        case Opcode::ask:
+          mov(esi, in.target);
+          callHelper(reinterpret_cast<const void*>(&tarnNativeAsk));
+          test(eax, eax);
+          jnz(failed_, T_NEAR);
+          checks(in.target);
+          break;
+        case Opcode::tell:
+          read(rax, in.left.reg, fail);
+          mov(rsi, rax);
+          tell();
+          break;
+        case Opcode::tellConstant:
+          mov(rsi, in.left.constant);
+          tell();
+          break;
+        case Opcode::statementEnd:
+          // On to where the label's entry in the run's jump table says.
+          mov(rax, qword[rbx + offsetof(NativeContext, labelJumps)]);
+          jmp(qword[rax + static_cast<int>(8 * in.target)]);
+          break;
+        case Opcode::halt:
+          mov(rax, exitHalted);
+          jmp(epilogue_, T_NEAR);
+          break;
+        default:
+          // failDivide, or anything else the tier does not do: the interpreter does the part.
+          jmp(part.leave, T_NEAR);
+          break;
+      }
     }
-    slow.code.push_back({Opcode::result, 0, {}, {}});
-    for (const Instruction& instruction : slow.code) {
-      const InstructionForm form = formOf(instruction.op);
-      if (form.kind == FormKind::statement || form.kind == FormKind::loadBig) continue;
-      if (form.left == OperandMode::V) slow.reads.push_back(slot(instruction.left.variable));
-      if (form.kind == FormKind::binary && form.right == OperandMode::V)
-        slow.reads.push_back(slot(instruction.right.variable));
-    }
-    program_.slowParts_.push_back(std::move(slow));
-    return static_cast<std::uint32_t>(program_.slowParts_.size() - 1);
-  }
-
-  // The opcode that computes what `op` computes into its result temporary: an assigning twin's
-  // plain or sign form, or `op` itself.
-  static Opcode plainTwin(Opcode op) {
-    const InstructionForm form = formOf(op);
-    if (form.kind != FormKind::binary ||
-        (form.tail != Tail::assign && form.tail != Tail::signAssign))
-      return op;
-    const Tail wanted = form.tail == Tail::assign ? Tail::plain : Tail::sign;
-    for (std::uint16_t code = 0; code <= static_cast<std::uint16_t>(Opcode::sgnVSelect); ++code) {
-      const InstructionForm other = formOf(static_cast<Opcode>(code));
-      if (other.kind == FormKind::binary && other.tail == wanted &&
-          other.operation == form.operation && other.left == form.left && other.right == form.right)
-        return static_cast<Opcode>(code);
-    }
-    return op;
+    if (at == part.last && part.slow != noSlowPart) L(part.done);
+    return at + 1;
   }
 
   void tell() {
@@ -495,114 +509,75 @@ class Generator : public Xbyak::CodeGenerator {
     jnz(failed_, T_NEAR);
   }
 
-  // After a labelled statement: on to where the label's entry in the context's jump table says
-  // (see NativeContext::labelJumps).
-  void statementEnd(std::size_t at) {
-    const Instruction& end = run_.code[at];
-    if (end.left.constant == LabelIndex::none) return;
-    const auto label = static_cast<std::uint32_t>(end.left.constant);
-    labelParts_.push_back({label, at});
-    mov(rax, qword[rbx + offsetof(NativeContext, labelJumps)]);
-    jmp(qword[rax + static_cast<int>(8 * label)]);
-  }
-
-  // ---- checks ---------------------------------------------------------------------------------
+  // ---- checks ----------------------------------------------------------------------------------
   // The check of one COME FROM as a subroutine: evaluates its label expression and names its
-  // label; eax is 0, or 1 when the check failed (the failure is in the context).
+  // label; eax is 0, or 1 when the check failed (the failure is in the context). Whatever the
+  // native path does not hold goes to the general check.
   void checkCode(std::uint32_t comeFrom) {
     L(checkEntries_[comeFrom]);
     Xbyak::Label slow, known;
-    std::size_t at = run_.comeFromChecks[comeFrom];
-    for (;;) {
-      const Instruction& instruction = run_.code[at];
-      const InstructionForm form = formOf(instruction.op);
-      if (form.kind == FormKind::binary) {
-        binary(form, instruction, slow);
-        if (form.tail == Tail::sign || form.tail == Tail::signSelect) sign();
-        if (form.tail == Tail::check) break;
-        writeTemp(instruction.result, rax);
-        if (form.tail == Tail::select || form.tail == Tail::signSelect) {
-          select(run_.code[at + 1], form.tail == Tail::select, known);
-          at += 2;
-        } else {
-          ++at;
+    for (std::size_t at = image_.checkStarts[comeFrom];; ++at) {
+      const Instruction& in = image_.code[at];
+      const OpcodeFacts& facts = factsOf(in.op);
+      if (facts.isOperation) {
+        operation(facts, in, slow);
+        if (isSignTail(facts.tail) && facts.operation != Operation::sgn) sign();
+        if (facts.tail == Tail::check) {
+          lookUp(comeFrom, known);
+          break;
         }
-        continue;
-      }
-      if (form.kind == FormKind::sgn) {
-        operand(rax, form.left, instruction.left, slow);
-        sign();
-        writeTemp(instruction.result, rax);
-        if (form.tail == Tail::select) {
-          select(run_.code[at + 1], false, known);
-          at += 2;
-        } else {
-          ++at;
+        if (facts.tail == Tail::signSelect) {
+          // Entry sign + 1 of the table.
+          add(rax, 1);
+          selectEntry(image_.selectTables[in.target], slow, known);
+          break;
         }
+        write(in.target);
         continue;
       }
-      if (form.kind == FormKind::load) {
-        operand(rax, form.left, instruction.left, slow);
-        writeTemp(instruction.result, rax);
-        ++at;
-        continue;
-      }
-      if (instruction.op == Opcode::selectV) {
-        // A variable without a 64-bit value goes on with the instructions after the table, which
-        // compute the value the general way.
-        Xbyak::Label general;
-        operand(rax, OperandMode::V, instruction.left, general);
-        select(run_.code[at + 1], true, known);
-        L(general);
-        at += 2;
-        continue;
-      }
-      if (instruction.op == Opcode::checkEnd) {
-        readTemp(rax, 0);
+      if (in.op == Opcode::select) {
+        const SelectTable& table = image_.selectTables[in.target];
+        // The combination of the signs, sum of (sign_r + 1) * 3^r, into rax.
+        xor_(edx, edx);
+        std::int64_t weight = 1;
+        for (std::uint32_t i = 0; i < table.registerCount; ++i) {
+          read(rax, image_.selectRegisters[table.firstRegister + i], slow);
+          sign();
+          add(rax, 1);
+          if (weight != 1) imul(rax, rax, static_cast<int>(weight));
+          add(rdx, rax);
+          weight *= 3;
+        }
+        mov(rax, rdx);
+        selectEntry(table, slow, known);
         break;
       }
-      // A constant beyond 64 bits, or anything else: the general way.
+      // failDivide, or anything else: the general way.
       jmp(slow, T_NEAR);
       break;
     }
-    nameLabel(comeFrom, known);
     L(slow);
     sub(rsp, 8);
     mov(esi, comeFrom);
     callHelper(reinterpret_cast<const void*>(&tarnNativeSlowCheck));
     add(rsp, 8);
     ret();
+    nameKnown(comeFrom, known);
   }
 
-  // The label of the sign in rax from the sign table, named at `known`; where the table has no
-  // label for it (or, with `checkRange`, rax is no sign), on with the code after this.
-  void select(const Instruction& table, bool checkRange, const Xbyak::Label& known) {
-    const std::int32_t negative = signLabel(table, -1);
-    const std::int32_t zero = signLabel(table, 0);
-    const std::int32_t positive = signLabel(table, 1);
-    if (negative == LabelIndex::none && zero == LabelIndex::none && positive == LabelIndex::none)
-      return;
-    Xbyak::Label general;
-    if (checkRange) {
-      lea(rcx, ptr[rax + 1]);
-      cmp(rcx, 2);
-      ja(general, T_NEAR);
-    }
-    mov(edx, zero);
-    mov(ecx, negative);
-    test(rax, rax);
-    cmovl(edx, ecx);
-    mov(ecx, positive);
-    cmovg(edx, ecx);
-    cmp(edx, LabelIndex::none);
-    jne(known, T_NEAR);
-    L(general);
+  // The label of entry rax of the select table into edx, named at `known`; an entry naming no
+  // label fails the general way, which gives the failure its value.
+  void selectEntry(const SelectTable& table, const Xbyak::Label& slow, const Xbyak::Label& known) {
+    mov(rcx, reinterpret_cast<std::uint64_t>(image_.selectLabels.data() + table.firstEntry));
+    mov(edx, dword[rcx + rax * 4]);
+    cmp(edx, static_cast<std::uint32_t>(noLabel));
+    je(slow, T_NEAR);
+    jmp(known, T_NEAR);
   }
 
-  // The label of the value in rax named for the COME FROM; returns from the check. `known` is
-  // where a label number already in edx is named.
-  void nameLabel(std::uint32_t comeFrom, Xbyak::Label& known) {
-    Xbyak::Label found, noLabel, rename;
+  // The label of the value in rax, named at `known`; a value that is no label fails.
+  void lookUp(std::uint32_t comeFrom, const Xbyak::Label& known) {
+    Xbyak::Label found, noLabelFound;
     if (!program_.labelTable_.empty()) {
       Xbyak::Label missing;
       mov(rdx, rax);
@@ -613,7 +588,7 @@ class Generator : public Xbyak::CodeGenerator {
       mov(edx, dword[r15 + rdx * 4]);
       jmp(found, T_NEAR);
       L(missing);
-      mov(edx, LabelIndex::none);
+      mov(edx, static_cast<std::uint32_t>(noLabel));
     } else {
       push(rax);
       mov(rsi, rax);
@@ -622,8 +597,19 @@ class Generator : public Xbyak::CodeGenerator {
       pop(rax);
     }
     L(found);
-    cmp(edx, LabelIndex::none);
-    je(noLabel, T_NEAR);
+    cmp(edx, static_cast<std::uint32_t>(noLabel));
+    jne(known, T_NEAR);
+    sub(rsp, 8);
+    mov(rdx, rax);
+    mov(esi, comeFrom);
+    callHelper(reinterpret_cast<const void*>(&tarnNativeNoLabel));
+    add(rsp, 8);
+    ret();
+  }
+
+  // Names the label number in edx for the COME FROM and returns from the check.
+  void nameKnown(std::uint32_t comeFrom, Xbyak::Label& known) {
+    Xbyak::Label rename;
     L(known);
     cmp(edx, dword[r13 + static_cast<int>(4 * comeFrom)]);
     jne(rename, T_NEAR);
@@ -635,16 +621,9 @@ class Generator : public Xbyak::CodeGenerator {
     callHelper(reinterpret_cast<const void*>(&tarnNativeRename));
     add(rsp, 8);
     ret();
-    L(noLabel);
-    sub(rsp, 8);
-    mov(rdx, rax);
-    mov(esi, comeFrom);
-    callHelper(reinterpret_cast<const void*>(&tarnNativeNoLabel));
-    add(rsp, 8);
-    ret();
   }
 
-  // ---- leaving ----------------------------------------------------------------------------------
+  // ---- leaving ---------------------------------------------------------------------------------
   void exits() {
     for (auto& [at, part] : parts_) {
       L(part.leave);
@@ -654,10 +633,13 @@ class Generator : public Xbyak::CodeGenerator {
       L(part.slowPath);
       mov(esi, part.slow);
       callHelper(reinterpret_cast<const void*>(&tarnNativeSlowPart));
-      test(eax, eax);
-      jnz(failed_, T_NEAR);
-      const Instruction& end = run_.code[part.last];
-      if (end.op == Opcode::assign) checks(*end.left.target);
+      cmp(eax, 1);
+      je(failed_, T_NEAR);
+      ja(part.leave, T_NEAR);
+      const Instruction& last = image_.code[part.last];
+      const Tail tail = factsOf(last.op).tail;
+      if (factsOf(last.op).isOperation && (tail == Tail::store || tail == Tail::signStore))
+        checks(last.target);
       jmp(part.done, T_NEAR);
     }
     L(failed_);
@@ -671,89 +653,61 @@ class Generator : public Xbyak::CodeGenerator {
   }
 
   NativeProgram& program_;
-  const MachineRun& run_;
+  const Image& image_;
+  const std::uint32_t temporaryBase_;
   std::size_t haltAt_ = 0;
-  std::vector<bool> partStart_;
   std::unordered_map<std::size_t, Part> parts_;
-  std::vector<Xbyak::Label> checkEntries_;
   Part* part_ = nullptr;
-  // Each label's number and the place of its statementEnd.
-  std::vector<std::pair<std::uint32_t, std::size_t>> labelParts_;
+  std::vector<Xbyak::Label> checkEntries_;
   Xbyak::Label failed_, epilogue_, trap_;
 };
 
-std::unique_ptr<NativeProgram> NativeProgram::compile(const MachineRun& run) {
-  // The statements' code runs from the first instruction to the first halt.
-  std::size_t haltAt = 0;
-  while (run.code[haltAt].op != Opcode::halt) ++haltAt;
-  // Without a COME FROM nothing loops. A program built in memory may repeat a label, which the
-  // front end rejects; the interpreter's lookups settle such a program alone.
-  if (haltAt + 1 > instructionLimit || run.comeFroms.empty() || run.labels.repeats())
+std::unique_ptr<NativeProgram> NativeProgram::compile(const Image& image) {
+  if (image.program == nullptr || image.observed) return nullptr;
+  const std::size_t haltAt = image.checkAllAt - 1;
+  // Without a COME FROM nothing loops.
+  if (haltAt + 1 > instructionLimit || image.checkStarts.empty() ||
+      image.code[haltAt].op != Opcode::halt ||
+      std::uint64_t{image.registerCount} * sizeof(Register) > INT32_MAX)
     return nullptr;
 
   auto program = std::unique_ptr<NativeProgram>(new NativeProgram());
-  // Slots for every variable an instruction names, in order of first appearance.
-  auto addVariable = [&program](const Variable* variable) {
-    if (program->slotOf_.emplace(variable, program->variables_.size()).second)
-      program->variables_.push_back(const_cast<Variable*>(variable));
-  };
-  std::size_t checkCalls = 0;
-  for (std::size_t at = 0; at <= haltAt; ++at) {
-    const Instruction& instruction = run.code[at];
-    const InstructionForm form = formOf(instruction.op);
-    if (form.kind == FormKind::binary || form.kind == FormKind::sgn ||
-        form.kind == FormKind::load) {
-      if (form.left == OperandMode::V) addVariable(instruction.left.variable);
-      if (form.kind == FormKind::binary && form.right == OperandMode::V)
-        addVariable(instruction.right.variable);
-    } else if (instruction.op == Opcode::assign || instruction.op == Opcode::ask) {
-      addVariable(instruction.left.target);
-      checkCalls += instruction.left.target->comeFroms().size();
-    } else if (instruction.op == Opcode::tellV) {
-      addVariable(instruction.left.variable);
-    }
-  }
-  program->reads_.resize(run.comeFroms.size());
-  for (const ComeFromStatement* comeFrom : run.comeFroms) {
-    for (const Variable* variable : comeFrom->code().variables()) {
-      addVariable(variable);
-      program->reads_[comeFrom->number()].push_back(program->slotOf_.at(variable));
-    }
-  }
-  std::size_t checkInstructions = 0;
-  for (const std::uint32_t start : run.comeFromChecks) {
-    std::size_t at = start;
-    while (run.code[at].op != Opcode::checkEnd) ++at;
-    checkInstructions += at - start + 1;
-  }
-  program->spillCount_ = run.temporaries > 6 ? run.temporaries - 6 : 0;
-
   // The 64-bit labels, when they lie close enough for a table.
-  const std::vector<Int>& labels = run.labels.labels();
+  const LabelIndex& table = image.program->labelTable();
   std::vector<std::int64_t> small;
-  for (const Int& label : labels) {
+  for (const Int& label : table.labels()) {
     if (label.fitsLong()) small.push_back(label.toLong());
   }
   if (!small.empty()) {
-    const auto span =
+    const std::uint64_t span =
         static_cast<std::uint64_t>(small.back()) - static_cast<std::uint64_t>(small[0]);
     if (span < labelTableLimit && span < 8 * small.size() + 1024) {
       program->labelFrom_ = small[0];
-      program->labelTable_.assign(span + 1, LabelIndex::none);
+      program->labelTable_.assign(span + 1, noLabel);
       for (const std::int64_t value : small) {
         program->labelTable_[static_cast<std::uint64_t>(value) -
-                             static_cast<std::uint64_t>(small[0])] = run.labels.find(value);
+                             static_cast<std::uint64_t>(small[0])] =
+            static_cast<std::uint32_t>(table.find(value));
       }
     }
   }
 
+  // Every store calls the checks of its variable's readers, on its fast path and its slow one.
+  std::size_t checkCalls = 0;
+  for (std::size_t at = 0; at < haltAt; ++at) {
+    const Instruction& in = image.code[at];
+    const OpcodeFacts& facts = factsOf(in.op);
+    if (in.op == Opcode::ask ||
+        (facts.isOperation && (facts.tail == Tail::store || facts.tail == Tail::signStore)))
+      checkCalls += 2 * (image.readerStarts[in.target + 1] - image.readerStarts[in.target]);
+  }
   const std::size_t estimate =
-      fixedBytes + bytesPerInstruction * (haltAt + 1 + checkInstructions + run.comeFroms.size()) +
+      fixedBytes + bytesPerInstruction * (image.code.size() + image.checkStarts.size()) +
       bytesPerCheckCall * checkCalls;
   if (estimate > codeSizeLimit || !program->buffer_.map(estimate)) return nullptr;
   try {
-    Generator generator(*program, run, program->buffer_.writable(), program->buffer_.size());
-    generator.generate(haltAt);
+    Generator generator(*program, image, program->buffer_.writable(), program->buffer_.size());
+    if (!generator.generate(haltAt)) return nullptr;
     generator.ready();
     generator.resolve();
     program->codeSize_ = generator.getSize();

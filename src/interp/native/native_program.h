@@ -1,27 +1,25 @@
 #pragma once
 
-// A program's instructions compiled to machine code (see native_tier.h), with the tables the code
+// An image's statements compiled to machine code (see native_tier.h), with the tables the code
 // reads while it runs.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "interp/native/code_buffer.h"
 #include "interp/native/native_context.h"
 
 namespace tarn {
-struct MachineRun;
-class Variable;
+struct Image;
 }  // namespace tarn
 
 namespace tarn::native {
 
 // Past these the tier declines: a program that large is mostly straight-line code, which gains
 // nothing from compiling, and the generated code must stay well inside its buffer.
-inline constexpr std::size_t instructionLimit = std::size_t{1} << 18;
+inline constexpr std::size_t instructionLimit = std::size_t{1} << 17;
 inline constexpr std::size_t codeSizeLimit = std::size_t{1} << 28;
 
 // What native code returns when it leaves: halted, failed (the failure is in the context), or a
@@ -31,39 +29,35 @@ inline constexpr std::int64_t exitFailed = -2;
 
 class NativeProgram {
  public:
-  // The run's instructions compiled, or null when the tier declines them.
-  static std::unique_ptr<NativeProgram> compile(const MachineRun& run);
+  // The image's statements compiled, or null when the tier declines them. The image must
+  // outlive the result.
+  static std::unique_ptr<NativeProgram> compile(const Image& image);
 
-  // The variables by slot, and the slots each COME FROM's label expression reads.
-  const std::vector<Variable*>& variables() const noexcept { return variables_; }
-  const std::vector<std::vector<std::uint32_t>>& reads() const noexcept { return reads_; }
   const std::vector<SlowPart>& slowParts() const noexcept { return slowParts_; }
-  std::uint32_t spillCount() const noexcept { return spillCount_; }
   std::size_t codeSize() const noexcept { return codeSize_; }
   const std::vector<const void*>& afterLabel() const noexcept { return afterLabel_; }
   const std::vector<const void*>& leaveAtLabel() const noexcept { return leaveAtLabel_; }
   const std::vector<const void*>& comeFromEntry() const noexcept { return comeFromEntry_; }
 
-  std::int64_t enter(NativeContext& context) const noexcept { return entry_(&context); }
+  // Runs the code over `registers` (the run's register file).
+  std::int64_t enter(NativeContext& context, void* registers) const noexcept {
+    return entry_(&context, registers);
+  }
 
  private:
   friend class Generator;
-  using Entry = std::int64_t (*)(NativeContext*);
+  using Entry = std::int64_t (*)(NativeContext*, void*);
 
   CodeBuffer buffer_;
   Entry entry_ = nullptr;
   std::size_t codeSize_ = 0;
-  std::vector<Variable*> variables_;
-  std::unordered_map<const Variable*, std::uint32_t> slotOf_;
-  std::vector<std::vector<std::uint32_t>> reads_;
   std::vector<SlowPart> slowParts_;
-  std::uint32_t spillCount_ = 0;
   // Label numbers by value - labelFrom_, when the 64-bit labels lie close enough together.
-  std::vector<std::int32_t> labelTable_;
+  std::vector<std::uint32_t> labelTable_;
   std::int64_t labelFrom_ = 0;
   // By label: the code after its statement, and the way back to the interpreter at its
-  // statementEnd; by COME FROM: the code of its statement. The jump tables of runs are made of
-  // these (see NativeContext::labelJumps).
+  // statementEnd; by COME FROM: the code of its statement. A run's jump table is made of these
+  // (see NativeContext::labelJumps).
   std::vector<const void*> afterLabel_;
   std::vector<const void*> leaveAtLabel_;
   std::vector<const void*> comeFromEntry_;

@@ -1,12 +1,16 @@
 #pragma once
 
-// The native tier: a program's instructions turned into x86-64 machine code for runs that no one
-// observes. It computes on 64-bit values in machine registers; whatever it does not do itself (a
-// longer value, a variable without a value where that is a failure, a division by zero, two COME
-// FROMs naming one label) makes it leave its code at the start of the statement part where that
-// happens, with every value and every label named as the interpreter would have them there, and
-// the interpreter goes on from that instruction. So every output byte, message and the point of
-// every failure are the interpreter's.
+// The native tier: an image's statements turned into x86-64 machine code for runs that no one
+// observes. It computes on 64-bit values in machine registers; what it does not do itself goes
+// the general way, so every output byte, message and the point of every failure are the
+// interpreter's:
+//   * a statement part (a CALL, one TELL item) whose values leave 64 bits, or that reads a
+//     variable without a value, is done by evaluating its expression over the run's values,
+//     and a check by evaluating its label expression; a run that keeps doing so (long values)
+//     goes back to the interpreter;
+//   * a division by a zero constant, or two COME FROMs naming one label, leaves native code at
+//     the start of that part, with every value and every named label as the interpreter would
+//     have them there, and the interpreter goes on from that instruction.
 //
 // TARN_JIT=0 in the environment turns the tier off. Where it is not built, or code cannot be
 // mapped, or the program is too large to be worth it, runNative declines and nothing else changes.
@@ -16,7 +20,7 @@
 
 namespace tarn {
 
-struct MachineRun;
+class Run;
 
 struct NativeOutcome {
   enum class Kind { declined, halted, resume };
@@ -24,9 +28,9 @@ struct NativeOutcome {
   std::size_t at;  // resume: the instruction the interpreter goes on with
 };
 
-// Runs the program's instructions from the first, after the check pass has run. Failures of the
-// run leave it as the exceptions the interpreter raises.
-NativeOutcome runNative(MachineRun& run);
+// Performs the run's statements from the first, after its check pass. Failures of the run leave
+// it as the exceptions the interpreter raises.
+NativeOutcome runNative(Run& run);
 
 // Whether this build has the tier and the environment leaves it on.
 bool nativeTierEnabled() noexcept;
