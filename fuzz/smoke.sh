@@ -9,7 +9,7 @@ seconds="${TARN_FUZZ_SECONDS:-15}"
 TARN_FUZZ_WORK="$(mktemp -d)"
 export TARN_FUZZ_WORK
 trap 'rm -rf "$TARN_FUZZ_WORK"' EXIT
-for target in frontend int_text int_arithmetic program; do
+for target in frontend int_text int_arithmetic program native; do
   echo "== fuzz $target (${seconds}s)"
   if ! "$here/run.sh" "$build" "$target" "$seconds" >"$TARN_FUZZ_WORK/$target.log" 2>&1; then
     tail -n 60 "$TARN_FUZZ_WORK/$target.log"
