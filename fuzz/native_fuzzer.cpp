@@ -115,7 +115,8 @@ void compare(std::string_view source, std::string_view input) {
   unsetenv("TARN_JIT");
   if (!native.compared || !interpreter.compared) return;
   if (native.output != interpreter.output || native.end != interpreter.end) {
-    std::fprintf(stderr, "the tiers differ:\n  native: %zu bytes, %s\n  interpreter: %zu bytes, %s\n",
+    std::fprintf(stderr,
+                 "the tiers differ:\n  native: %zu bytes, %s\n  interpreter: %zu bytes, %s\n",
                  native.output.size(), native.end.c_str(), interpreter.output.size(),
                  interpreter.end.c_str());
     std::abort();

@@ -2,11 +2,13 @@
 """Times the loop workloads of loops.py: tarn with its native tier and without it (TARN_JIT=0),
 Lua 5.4, LuaJIT with its compiler off and on, and C at -O2, side by side in one run.
 
-  run.py --tarn build/release/src/driver/tarn [--repeat 3] [--only count,primes] [--scale 1.0]
+  run.py --tarn build/release/src/driver/tarn [--before OTHER_TARN] [--repeat 3]
+         [--only count,primes] [--scale 1.0]
 
 Each figure is the median wall time of whole processes, input included. Every contestant must
 write the same bytes, or the run fails. Prints one table row per workload: the seconds of each
-contestant, then tarn native over LuaJIT, over C, and the interpreter over native.
+contestant, then tarn native over LuaJIT, over C, and the interpreter over native. With
+--before, a build of an earlier tarn (without the tier) runs too, as the column "before".
 """
 
 import argparse
@@ -38,6 +40,7 @@ def timed(command, stdin_text, env=None, repeat=3):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tarn", required=True)
+    parser.add_argument("--before", help="an earlier tarn to run beside")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--only", default="")
     parser.add_argument("--scale", type=float, default=1.0, help="multiplies every n")
@@ -50,6 +53,8 @@ def main():
         if arguments.only:
             names = [n for n in names if n in arguments.only.split(",")]
         columns = ["native", "interp", "lua5.4", "luajit-joff", "luajit", "C-O2"]
+        if arguments.before:
+            columns.append("before")
         print("| workload | " + " | ".join(columns) +
               " | native/luajit | native/C | interp/native |")
         print("|" + "---|" * (len(columns) + 4))
@@ -69,6 +74,8 @@ def main():
                 (["luajit", path + ".luajit.lua"], None),
                 ([path + ".exe"], None),
             ]
+            if arguments.before:
+                runs.append(([arguments.before, path + ".tn"], None))
             results = [timed(command, line, env, arguments.repeat) for command, env in runs]
             outputs = {output for _, output in results}
             if len(outputs) != 1:

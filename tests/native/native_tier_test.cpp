@@ -247,20 +247,23 @@ TEST(NativeTier, ConstantDivisorsAgreeWithTheInterpreter) {
 // very many COME FROMs is still taken.
 TEST(NativeTier, LargeProgramsDeclineOrRunAlike) {
   std::string straight = "COME FROM 1\n";
-  for (int i = 0; i < 140000; ++i) straight += "CALL x + 1 x\n";
+  for (int i = 0; i < 20000; ++i) straight += "CALL x + 1 x\n";
   straight = "CALL 0 x\n" + straight + "1 TELL x MOD 256\n";
   const Tiers big = bothTiers(straight);
   EXPECT_EQ(big.native, big.interpreter);
   EXPECT_FALSE(big.entered);
 
-  // Every one of them checked at each assignment; all name 7, which fails once 7 has run.
-  std::string many = "CALL 0 x\n";
-  for (int i = 0; i < 20000; ++i) many += "COME FROM 7 + 0 * (x + " + std::to_string(i) + ")\n";
-  many += "CALL x + 1 x\nTELL 65 + x\n7 NOTE spare\n";
-  const Tiers comeFroms = bothTiers(many);
-  EXPECT_EQ(comeFroms.native, comeFroms.interpreter);
-  EXPECT_EQ(comeFroms.native, "B|Error: Duplicate COME FROM statements referencing label 7");
-  EXPECT_EQ(comeFroms.entered, nativeTierEnabled());
+  // Every one of them checked at each assignment; all name 7, which fails once 7 has run. Two
+  // thousand are taken, twenty thousand declined.
+  for (const int count : {2000, 20000}) {
+    std::string many = "CALL 0 x\n";
+    for (int i = 0; i < count; ++i) many += "COME FROM 7 + 0 * (x + " + std::to_string(i) + ")\n";
+    many += "CALL x + 1 x\nTELL 65 + x\n7 NOTE spare\n";
+    const Tiers comeFroms = bothTiers(many);
+    EXPECT_EQ(comeFroms.native, comeFroms.interpreter);
+    EXPECT_EQ(comeFroms.native, "B|Error: Duplicate COME FROM statements referencing label 7");
+    EXPECT_EQ(comeFroms.entered, nativeTierEnabled() && count == 2000) << count;
+  }
 }
 
 // TARN_JIT=0 keeps every run in the interpreter.

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <exception>
-#include <unordered_map>
 
 #include <xbyak/xbyak.h>
 
@@ -60,33 +60,89 @@ class Generator : public Xbyak::CodeGenerator {
   bool generate(std::size_t haltAt) {
     haltAt_ = haltAt;
     if (!findParts()) return false;
-    checkEntries_.resize(image_.checkStarts.size());
+    checkCalls_.resize(image_.checkStarts.size());
     prologue();
     for (std::size_t at = 0; at <= haltAt_;) at = statementCode(at);
-    for (std::uint32_t comeFrom = 0; comeFrom < image_.checkStarts.size(); ++comeFrom)
-      checkCode(comeFrom);
     exits();
+    for (std::uint32_t comeFrom = 0; comeFrom < image_.checkStarts.size(); ++comeFrom) {
+      patchHere(checkCalls_[comeFrom]);
+      checkCode(comeFrom);
+    }
     return true;
   }
 
   // The addresses the jump tables are made of; once the code is ready.
   void resolve() {
+    const std::uint8_t* code = getCode();
     const std::size_t labels = image_.labelEnds.size();
-    program_.afterLabel_.assign(labels, trap_.getAddress());
-    program_.leaveAtLabel_.assign(labels, trap_.getAddress());
+    program_.afterLabel_.resize(labels);
+    program_.leaveAtLabel_.resize(labels);
     for (std::uint32_t label = 0; label < labels; ++label) {
       const std::uint32_t end = image_.labelEnds[label];
-      program_.afterLabel_[label] = parts_.at(end + 1).entry.getAddress();
-      program_.leaveAtLabel_[label] = parts_.at(end).leave.getAddress();
+      program_.afterLabel_[label] = code + partAt(end + 1).entry;
+      program_.leaveAtLabel_[label] = code + partAt(end).leave;
     }
     program_.comeFromEntry_.clear();
     for (const std::uint32_t target : image_.comeFromTargets)
-      program_.comeFromEntry_.push_back(parts_.at(target).entry.getAddress());
+      program_.comeFromEntry_.push_back(code + partAt(target).entry);
   }
 
  private:
   static constexpr std::uint32_t registerTemps = 6;
   static constexpr std::uint32_t noSlowPart = UINT32_MAX;
+
+  // ---- jumps out of the fast path ---------------------------------------------------------------
+  // Where a failed guard goes: a label within a check, or the cold code of a statement part,
+  // which is emitted after all parts and reached through jumps patched once it is (labels of
+  // the assembler for every part cost more than the rest of compiling).
+  struct Exit {
+    const Xbyak::Label* label = nullptr;
+    std::vector<std::uint32_t>* fixups = nullptr;
+  };
+  // x86 condition codes, as in the second byte of a near conditional jump.
+  enum class Condition : std::uint8_t { overflow = 0x0, equal = 0x4, notEqual = 0x5 };
+
+  void jumpIf(Condition condition, const Exit& exit) {
+    if (exit.label != nullptr) {
+      switch (condition) {
+        case Condition::overflow:
+          jo(*exit.label, T_NEAR);
+          return;
+        case Condition::equal:
+          je(*exit.label, T_NEAR);
+          return;
+        case Condition::notEqual:
+          jne(*exit.label, T_NEAR);
+          return;
+      }
+    }
+    db(0x0F);
+    db(0x80 | static_cast<int>(condition));
+    dd(0);
+    exit.fixups->push_back(static_cast<std::uint32_t>(getSize()));
+  }
+  void jumpAlways(const Exit& exit) {
+    if (exit.label != nullptr) {
+      jmp(*exit.label, T_NEAR);
+      return;
+    }
+    db(0xE9);
+    dd(0);
+    exit.fixups->push_back(static_cast<std::uint32_t>(getSize()));
+  }
+  // Points the jumps whose rel32 ends at each offset in `fixups` at the current position.
+  void patchHere(const std::vector<std::uint32_t>& fixups) {
+    patchHere(fixups, 0, static_cast<std::uint32_t>(fixups.size()));
+  }
+  void patchHere(std::uint32_t begin, std::uint32_t end) { patchHere(fixups_, begin, end); }
+  void patchHere(const std::vector<std::uint32_t>& fixups, std::uint32_t begin, std::uint32_t end) {
+    std::uint8_t* code = const_cast<std::uint8_t*>(getCode());
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const std::uint32_t after = fixups[i];
+      const auto distance = static_cast<std::int32_t>(getSize() - after);
+      std::memcpy(code + after - 4, &distance, 4);
+    }
+  }
 
   // ---- registers -------------------------------------------------------------------------------
   static const Xbyak::Reg64& tempRegister(std::uint32_t t) {
@@ -108,14 +164,14 @@ class Generator : public Xbyak::CodeGenerator {
 
   // Loads register `reg` into `target`; a variable or constant register without a 64-bit value
   // goes to `fail`. Temporaries are written before they are read within a part, always as words.
-  void read(const Xbyak::Reg64& target, std::uint32_t reg, const Xbyak::Label& fail) {
+  void read(const Xbyak::Reg64& target, std::uint32_t reg, const Exit& fail) {
     if (inMachineRegister(reg)) {
       mov(target, tempRegister(reg - temporaryBase_));
       return;
     }
     if (!isTemporary(reg)) {
       cmp(size(reg), static_cast<int>(ValueSize::word));
-      jne(fail, T_NEAR);
+      jumpIf(Condition::notEqual, fail);
     }
     mov(target, value(reg));
   }
@@ -129,8 +185,7 @@ class Generator : public Xbyak::CodeGenerator {
     if (!isTemporary(reg)) mov(size(reg), static_cast<int>(ValueSize::word));
   }
 
-  void operand(const Xbyak::Reg64& target, Mode mode, const Operand& from,
-               const Xbyak::Label& fail) {
+  void operand(const Xbyak::Reg64& target, Mode mode, const Operand& from, const Exit& fail) {
     if (mode == Mode::R) {
       read(target, from.reg, fail);
     } else {
@@ -143,7 +198,7 @@ class Generator : public Xbyak::CodeGenerator {
   // ---- operations ------------------------------------------------------------------------------
   // The operation of an instruction into rax; an overflow, a zero divisor or an operand the
   // native path does not hold goes to `fail`.
-  void operation(const OpcodeFacts& facts, const Instruction& in, const Xbyak::Label& fail) {
+  void operation(const OpcodeFacts& facts, const Instruction& in, const Exit& fail) {
     operand(rax, facts.left, in.left, fail);
     if (facts.operation == Operation::move) return;
     if (facts.operation == Operation::sgn) {
@@ -162,7 +217,7 @@ class Generator : public Xbyak::CodeGenerator {
         } else {
           add(rax, rcx);
         }
-        jo(fail, T_NEAR);
+        jumpIf(Condition::overflow, fail);
         return;
       case Operation::subtract:
         if (immediate) {
@@ -170,7 +225,7 @@ class Generator : public Xbyak::CodeGenerator {
         } else {
           sub(rax, rcx);
         }
-        jo(fail, T_NEAR);
+        jumpIf(Condition::overflow, fail);
         return;
       case Operation::multiply:
         if (immediate) {
@@ -178,7 +233,7 @@ class Generator : public Xbyak::CodeGenerator {
         } else {
           imul(rax, rcx);
         }
-        jo(fail, T_NEAR);
+        jumpIf(Condition::overflow, fail);
         return;
       case Operation::floorDivide:
       case Operation::modulo:
@@ -193,10 +248,10 @@ class Generator : public Xbyak::CodeGenerator {
 
   // Floor division of rax by rcx (or by the constant c): the quotient, or with `modulo` the
   // remainder, in rax.
-  void division(bool modulo, bool constantRight, std::int64_t c, const Xbyak::Label& fail) {
+  void division(bool modulo, bool constantRight, std::int64_t c, const Exit& fail) {
     if (constantRight) {
       if (c == 0) {
-        jmp(fail, T_NEAR);
+        jumpAlways(fail);
         return;
       }
       // A positive power of two: the floor quotient is the arithmetic shift and the remainder
@@ -224,7 +279,7 @@ class Generator : public Xbyak::CodeGenerator {
     Xbyak::Label general, done;
     if (!constantRight) {
       test(rcx, rcx);
-      jz(fail, T_NEAR);
+      jumpIf(Condition::equal, fail);
     }
     if (!constantRight || c == -1) {
       // idiv faults on the least value divided by -1; by -1 the quotient is the negation.
@@ -234,7 +289,7 @@ class Generator : public Xbyak::CodeGenerator {
         xor_(eax, eax);
       } else {
         neg(rax);
-        jo(fail, T_NEAR);
+        jumpIf(Condition::overflow, fail);
       }
       jmp(done, T_NEAR);
     }
@@ -300,14 +355,20 @@ class Generator : public Xbyak::CodeGenerator {
   // pending: the first instruction, and each one after a store to a variable, an output, an
   // input or a statement's end. The interpreter can go on from the start of any part, so that is
   // where native code leaves it; no part changes anything before its last instruction.
+  // Positions are offsets in the code.
   struct Part {
+    std::size_t first = 0;
     std::size_t last = 0;
     std::uint32_t slow = noSlowPart;
-    Xbyak::Label entry;
-    Xbyak::Label leave;     // back to the interpreter at the part's start
-    Xbyak::Label slowPath;  // the part done by tarnNativeSlowPart
-    Xbyak::Label done;      // after the part
+    std::uint32_t entry = 0;
+    std::uint32_t leave = 0;  // back to the interpreter at the part's start
+    std::uint32_t done = 0;   // after the part, where its slow path comes back to
+    // Its jumps to its slow path, or to `leave`: fixups_[fixupsBegin, fixupsEnd).
+    std::uint32_t fixupsBegin = 0;
+    std::uint32_t fixupsEnd = 0;
   };
+  static constexpr std::uint32_t noPart = UINT32_MAX;
+  Part& partAt(std::size_t at) { return parts_[partOf_[at]]; }
 
   bool writesVariable(const Instruction& in) const noexcept {
     const OpcodeFacts& facts = factsOf(in.op);
@@ -336,17 +397,21 @@ class Generator : public Xbyak::CodeGenerator {
       if (image_.code[at].op == Opcode::repeatedLabelEnd) return false;
       if (endsPart(image_.code[at])) starts.push_back(at + 1);
     }
+    parts_.resize(starts.size());
+    partOf_.assign(haltAt_ + 1, noPart);
     for (std::size_t i = 0; i < starts.size(); ++i) {
-      Part& part = parts_[starts[i]];
+      parts_[i].first = starts[i];
+      partOf_[starts[i]] = static_cast<std::uint32_t>(i);
+      Part& part = parts_[i];
       part.last = i + 1 < starts.size() ? starts[i + 1] - 1 : haltAt_;
     }
     for (const std::uint32_t target : image_.comeFromTargets) {
-      if (parts_.find(target) == parts_.end()) return false;
+      if (partOf_[target] == noPart) return false;
     }
     std::size_t next = 0;  // the index in `starts` of the part to match
     auto expect = [&](auto matches, const Expression* expression, std::uint32_t target) {
       if (next >= starts.size()) return false;
-      Part& part = parts_.at(starts[next++]);
+      Part& part = parts_[next++];
       const Instruction& last = image_.code[part.last];
       if (!matches(last)) return false;
       if (expression != nullptr) {
@@ -393,13 +458,23 @@ class Generator : public Xbyak::CodeGenerator {
     return next + 1 == starts.size();
   }
 
+  // The entry, then the ways out, placed first so that every jump to them is backward.
   void prologue() {
+    Xbyak::Label start;
     for (const Xbyak::Reg64& saved : {rbx, rbp, r12, r13, r14, r15}) push(saved);
     sub(rsp, 8);  // calls from here see the stack aligned to 16 bytes
     mov(rbx, rdi);
     mov(r12, rsi);
     mov(r13, qword[rbx + offsetof(NativeContext, named)]);
     mov(r15, reinterpret_cast<std::uint64_t>(program_.labelTable_.data()));
+    jmp(start, T_NEAR);
+    failed_ = getCurr();
+    mov(rax, exitFailed);
+    epilogue_ = getCurr();
+    add(rsp, 8);
+    for (const Xbyak::Reg64& saved : {r15, r14, r13, r12, rbp, rbx}) pop(saved);
+    ret();
+    L(start);
   }
 
   // Calls a helper with the context first; the other arguments are in esi/rsi and edx/rdx.
@@ -439,23 +514,26 @@ class Generator : public Xbyak::CodeGenerator {
     L(kept);
   }
 
+  // Calls the checks of the COME FROMs that read variable register `v`, in source order.
   void checks(std::uint32_t v) {
     for (std::uint32_t i = image_.readerStarts[v]; i < image_.readerStarts[v + 1]; ++i) {
-      call(checkEntries_[image_.readers[i]]);
+      db(0xE8);  // call rel32, patched when the check is emitted
+      dd(0);
+      checkCalls_[image_.readers[i]].push_back(static_cast<std::uint32_t>(getSize()));
       test(eax, eax);
-      jnz(failed_, T_NEAR);
+      jnz(failed_);
     }
   }
 
   // The code of the instruction at `at` among the statements; returns the next one.
   std::size_t statementCode(std::size_t at) {
-    auto found = parts_.find(at);
-    if (found != parts_.end()) {
-      part_ = &found->second;
-      L(part_->entry);
+    if (partOf_[at] != noPart) {
+      part_ = &partAt(at);
+      part_->entry = static_cast<std::uint32_t>(getSize());
+      part_->fixupsBegin = static_cast<std::uint32_t>(fixups_.size());
     }
     Part& part = *part_;
-    const Xbyak::Label& fail = part.slow != noSlowPart ? part.slowPath : part.leave;
+    const Exit fail{nullptr, &fixups_};
     const Instruction& in = image_.code[at];
     const OpcodeFacts& facts = factsOf(in.op);
     if (facts.isOperation) {
@@ -472,7 +550,7 @@ class Generator : public Xbyak::CodeGenerator {
           mov(esi, in.target);
           callHelper(reinterpret_cast<const void*>(&tarnNativeAsk));
           test(eax, eax);
-          jnz(failed_, T_NEAR);
+          jnz(failed_);
           checks(in.target);
           break;
         case Opcode::tell:
@@ -495,18 +573,22 @@ class Generator : public Xbyak::CodeGenerator {
           break;
         default:
           // failDivide, or anything else the tier does not do: the interpreter does the part.
-          jmp(part.leave, T_NEAR);
+          part.slow = noSlowPart;
+          jumpAlways(fail);
           break;
       }
     }
-    if (at == part.last && part.slow != noSlowPart) L(part.done);
+    if (at == part.last) {
+      part.done = static_cast<std::uint32_t>(getSize());
+      part.fixupsEnd = static_cast<std::uint32_t>(fixups_.size());
+    }
     return at + 1;
   }
 
   void tell() {
     callHelper(reinterpret_cast<const void*>(&tarnNativeTell));
     test(eax, eax);
-    jnz(failed_, T_NEAR);
+    jnz(failed_);
   }
 
   // ---- checks ----------------------------------------------------------------------------------
@@ -514,8 +596,8 @@ class Generator : public Xbyak::CodeGenerator {
   // label; eax is 0, or 1 when the check failed (the failure is in the context). Whatever the
   // native path does not hold goes to the general check.
   void checkCode(std::uint32_t comeFrom) {
-    L(checkEntries_[comeFrom]);
-    Xbyak::Label slow, known;
+    Xbyak::Label slowLabel, known;
+    const Exit slow{&slowLabel, nullptr};
     for (std::size_t at = image_.checkStarts[comeFrom];; ++at) {
       const Instruction& in = image_.code[at];
       const OpcodeFacts& facts = factsOf(in.op);
@@ -553,10 +635,10 @@ class Generator : public Xbyak::CodeGenerator {
         break;
       }
       // failDivide, or anything else: the general way.
-      jmp(slow, T_NEAR);
+      jumpAlways(slow);
       break;
     }
-    L(slow);
+    L(slowLabel);
     sub(rsp, 8);
     mov(esi, comeFrom);
     callHelper(reinterpret_cast<const void*>(&tarnNativeSlowCheck));
@@ -567,11 +649,11 @@ class Generator : public Xbyak::CodeGenerator {
 
   // The label of entry rax of the select table into edx, named at `known`; an entry naming no
   // label fails the general way, which gives the failure its value.
-  void selectEntry(const SelectTable& table, const Xbyak::Label& slow, const Xbyak::Label& known) {
+  void selectEntry(const SelectTable& table, const Exit& slow, const Xbyak::Label& known) {
     mov(rcx, reinterpret_cast<std::uint64_t>(image_.selectLabels.data() + table.firstEntry));
     mov(edx, dword[rcx + rax * 4]);
     cmp(edx, static_cast<std::uint32_t>(noLabel));
-    je(slow, T_NEAR);
+    jumpIf(Condition::equal, slow);
     jmp(known, T_NEAR);
   }
 
@@ -624,49 +706,48 @@ class Generator : public Xbyak::CodeGenerator {
   }
 
   // ---- leaving ---------------------------------------------------------------------------------
+  // The cold code of every part: back to the interpreter at its start, and its slow path.
   void exits() {
-    for (auto& [at, part] : parts_) {
-      L(part.leave);
-      mov(rax, static_cast<std::uint64_t>(at));
+    const std::uint8_t* code = getCode();
+    for (Part& part : parts_) {
+      part.leave = static_cast<std::uint32_t>(getSize());
+      if (part.slow == noSlowPart) patchHere(part.fixupsBegin, part.fixupsEnd);
+      mov(rax, static_cast<std::uint64_t>(part.first));
       jmp(epilogue_, T_NEAR);
       if (part.slow == noSlowPart) continue;
-      L(part.slowPath);
+      patchHere(part.fixupsBegin, part.fixupsEnd);
       mov(esi, part.slow);
       callHelper(reinterpret_cast<const void*>(&tarnNativeSlowPart));
       cmp(eax, 1);
-      je(failed_, T_NEAR);
-      ja(part.leave, T_NEAR);
+      je(failed_);
+      ja(code + part.leave);
       const Instruction& last = image_.code[part.last];
       const Tail tail = factsOf(last.op).tail;
       if (factsOf(last.op).isOperation && (tail == Tail::store || tail == Tail::signStore))
         checks(last.target);
-      jmp(part.done, T_NEAR);
+      jmp(code + part.done, T_NEAR);
     }
-    L(failed_);
-    mov(rax, exitFailed);
-    L(epilogue_);
-    add(rsp, 8);
-    for (const Xbyak::Reg64& saved : {r15, r14, r13, r12, rbp, rbx}) pop(saved);
-    ret();
-    L(trap_);
-    ud2();
   }
 
   NativeProgram& program_;
   const Image& image_;
   const std::uint32_t temporaryBase_;
   std::size_t haltAt_ = 0;
-  std::unordered_map<std::size_t, Part> parts_;
+  std::vector<Part> parts_;            // in order
+  std::vector<std::uint32_t> partOf_;  // by instruction: the part it starts, or noPart
+  std::vector<std::uint32_t> fixups_;
   Part* part_ = nullptr;
-  std::vector<Xbyak::Label> checkEntries_;
-  Xbyak::Label failed_, epilogue_, trap_;
+  // By COME FROM: the calls of its check, to be patched once it is emitted.
+  std::vector<std::vector<std::uint32_t>> checkCalls_;
+  const std::uint8_t* failed_ = nullptr;
+  const std::uint8_t* epilogue_ = nullptr;
 };
 
 std::unique_ptr<NativeProgram> NativeProgram::compile(const Image& image) {
   if (image.program == nullptr || image.observed) return nullptr;
   const std::size_t haltAt = image.checkAllAt - 1;
   // Without a COME FROM nothing loops.
-  if (haltAt + 1 > instructionLimit || image.checkStarts.empty() ||
+  if (image.code.size() > instructionLimit || image.checkStarts.empty() ||
       image.code[haltAt].op != Opcode::halt ||
       std::uint64_t{image.registerCount} * sizeof(Register) > INT32_MAX)
     return nullptr;
