@@ -14,25 +14,12 @@ choose where control goes by the label shape the workload is named after.
 import argparse
 import os
 import re
+import sys
 
-# Statement 1 jumps over the spare labels to the prologue; the spares are labels that label
-# expressions may name while they have nothing to select.
-SPARES = (1, 9, 10, 19, 20, 29, 30, 39, 40, 49, 50, 89, 90)
-
-PROLOGUE = """\
-COME FROM 1
-ASK v
-CALL 0 n
-COME FROM 10 + SGN(v)
-CALL n * 10 + v MOD 256 - 48 n
-11 CALL v // 256 v"""
-
-PRINT = """\
-CALL 0 t
-COME FROM 90 + SGN(x)
-CALL t * 256 + 48 + x MOD 10 t
-91 CALL x // 10 x
-TELL t NEXT"""
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs"))
+# The spare labels, the prologue that reads n and the decimal print of x, shared with the
+# interpreter's loop workloads.
+from gen_loops import PRINT, PROLOGUE, SPARES  # noqa: E402
 
 LUA_HEAD = """\
 local n = math.floor(tonumber(io.read("l")))
@@ -166,13 +153,12 @@ def state():
 @workload("comefroms", 20_000_000)
 def comefroms():
     # Sixteen more COME FROMs read the counter; they name labels that are never performed again,
-    # so each assignment checks them all and none takes control.
+    # so each assignment checks them all and none takes control. The peers are the counting loop.
     spares = [f"{100 + k} NOTE spare" for k in range(16)]
     checks = [f"COME FROM {100 + k} + 0 * i" for k in range(16)]
     t = (["CALL 0 s"] + spares + ["CALL 0 i"] + checks +
          ["COME FROM 20 + SGN(n - i)", "CALL s + i s", "21 CALL i + 1 i", "CALL s x"])
-    lua = "local s, i = 0, 0\nwhile i < n do s = s + i; i = i + 1 end\nlocal x = s\n"
-    c = "  int64_t s = 0, i = 0;\n  while (i < n) { s += i; i += 1; }\n  int64_t x = s;\n"
+    _, lua, c, _ = count()
     return t, lua, c, ()
 
 

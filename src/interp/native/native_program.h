@@ -20,7 +20,7 @@ namespace tarn::native {
 // Past these the tier declines: a program that large is mostly straight-line code, which gains
 // nothing from compiling (compiling takes about as long as interpreting a statement once: 0.4 us
 // an instruction), and the generated code must stay well inside its buffer.
-inline constexpr std::size_t instructionLimit = std::size_t{1} << 14;
+inline constexpr std::size_t instructionLimit = std::size_t{1} << 13;
 inline constexpr std::size_t codeSizeLimit = std::size_t{1} << 28;
 
 // What native code returns when it leaves: halted, failed (the failure is in the context), or a
