@@ -66,7 +66,7 @@ class Generator : public Xbyak::CodeGenerator {
     exits();
     for (std::uint32_t comeFrom = 0; comeFrom < image_.checkStarts.size(); ++comeFrom) {
       patchHere(checkCalls_[comeFrom]);
-      checkCode(comeFrom);
+      checkBody(comeFrom);
     }
     return true;
   }
@@ -90,6 +90,11 @@ class Generator : public Xbyak::CodeGenerator {
  private:
   static constexpr std::uint32_t registerTemps = 6;
   static constexpr std::uint32_t noSlowPart = UINT32_MAX;
+  // A check is placed at the stores of a variable that at most this many COME FROMs read, when
+  // its label expression has at most this many instructions: the call and return cost more
+  // than the check itself in a counting loop.
+  static constexpr std::uint32_t inlineReaders = 2;
+  static constexpr std::size_t inlineLength = 12;
 
   // ---- jumps out of the fast path ---------------------------------------------------------------
   // Where a failed guard goes: a label within a check, or the cold code of a statement part,
@@ -514,15 +519,36 @@ class Generator : public Xbyak::CodeGenerator {
     L(kept);
   }
 
-  // Calls the checks of the COME FROMs that read variable register `v`, in source order.
+  // The checks of the COME FROMs that read variable register `v`, in source order: a short
+  // check of a variable few COME FROMs read is placed here, the others are called.
   void checks(std::uint32_t v) {
+    const std::uint32_t readers = image_.readerStarts[v + 1] - image_.readerStarts[v];
     for (std::uint32_t i = image_.readerStarts[v]; i < image_.readerStarts[v + 1]; ++i) {
+      const std::uint32_t comeFrom = image_.readers[i];
+      if (readers <= inlineReaders && checkLength(comeFrom) <= inlineLength) {
+        Xbyak::Label after;
+        inlineAfter_ = &after;
+        checkBody(comeFrom);
+        inlineAfter_ = nullptr;
+        L(after);
+        continue;
+      }
       db(0xE8);  // call rel32, patched when the check is emitted
       dd(0);
-      checkCalls_[image_.readers[i]].push_back(static_cast<std::uint32_t>(getSize()));
+      checkCalls_[comeFrom].push_back(static_cast<std::uint32_t>(getSize()));
       test(eax, eax);
       jnz(failed_);
     }
+  }
+
+  // How many instructions the COME FROM's label expression has.
+  std::size_t checkLength(std::uint32_t comeFrom) const noexcept {
+    std::size_t at = image_.checkStarts[comeFrom];
+    for (;; ++at) {
+      const OpcodeFacts& facts = factsOf(image_.code[at].op);
+      if (!facts.isOperation || facts.tail == Tail::check || facts.tail == Tail::signSelect) break;
+    }
+    return at - image_.checkStarts[comeFrom] + 1;
   }
 
   // The code of the instruction at `at` among the statements; returns the next one.
@@ -592,10 +618,38 @@ class Generator : public Xbyak::CodeGenerator {
   }
 
   // ---- checks ----------------------------------------------------------------------------------
-  // The check of one COME FROM as a subroutine: evaluates its label expression and names its
-  // label; eax is 0, or 1 when the check failed (the failure is in the context). Whatever the
-  // native path does not hold goes to the general check.
-  void checkCode(std::uint32_t comeFrom) {
+  // Within a check, a call to a helper: from the subroutine, whose stack is 8 bytes off the
+  // alignment calls need, or from its copy placed at a store.
+  void callFromCheck(const void* function) {
+    if (inlineAfter_ == nullptr) sub(rsp, 8);
+    callHelper(function);
+    if (inlineAfter_ == nullptr) add(rsp, 8);
+  }
+  // Ends a check with the status a helper left in eax.
+  void endCheck() {
+    if (inlineAfter_ == nullptr) {
+      ret();
+      return;
+    }
+    test(eax, eax);
+    jnz(failed_);
+    jmp(*inlineAfter_, T_NEAR);
+  }
+  // Ends a check that named its label.
+  void endCheckNamed() {
+    if (inlineAfter_ == nullptr) {
+      xor_(eax, eax);
+      ret();
+      return;
+    }
+    jmp(*inlineAfter_, T_NEAR);
+  }
+
+  // The check of one COME FROM: evaluates its label expression and names its label. As a
+  // subroutine it returns eax 0, or 1 when the check failed (the failure is in the context);
+  // placed at a store it goes on after itself, or to the failure. Whatever the native path does
+  // not hold goes to the general check.
+  void checkBody(std::uint32_t comeFrom) {
     Xbyak::Label slowLabel, known;
     const Exit slow{&slowLabel, nullptr};
     for (std::size_t at = image_.checkStarts[comeFrom];; ++at) {
@@ -639,11 +693,9 @@ class Generator : public Xbyak::CodeGenerator {
       break;
     }
     L(slowLabel);
-    sub(rsp, 8);
     mov(esi, comeFrom);
-    callHelper(reinterpret_cast<const void*>(&tarnNativeSlowCheck));
-    add(rsp, 8);
-    ret();
+    callFromCheck(reinterpret_cast<const void*>(&tarnNativeSlowCheck));
+    endCheck();
     nameKnown(comeFrom, known);
   }
 
@@ -672,21 +724,22 @@ class Generator : public Xbyak::CodeGenerator {
       L(missing);
       mov(edx, static_cast<std::uint32_t>(noLabel));
     } else {
+      // The push keeps rax and, in the subroutine, aligns the stack.
       push(rax);
       mov(rsi, rax);
+      if (inlineAfter_ != nullptr) sub(rsp, 8);
       callHelper(reinterpret_cast<const void*>(&tarnNativeFindLabel));
+      if (inlineAfter_ != nullptr) add(rsp, 8);
       mov(edx, eax);
       pop(rax);
     }
     L(found);
     cmp(edx, static_cast<std::uint32_t>(noLabel));
     jne(known, T_NEAR);
-    sub(rsp, 8);
     mov(rdx, rax);
     mov(esi, comeFrom);
-    callHelper(reinterpret_cast<const void*>(&tarnNativeNoLabel));
-    add(rsp, 8);
-    ret();
+    callFromCheck(reinterpret_cast<const void*>(&tarnNativeNoLabel));
+    endCheck();
   }
 
   // Names the label number in edx for the COME FROM and returns from the check.
@@ -695,14 +748,11 @@ class Generator : public Xbyak::CodeGenerator {
     L(known);
     cmp(edx, dword[r13 + static_cast<int>(4 * comeFrom)]);
     jne(rename, T_NEAR);
-    xor_(eax, eax);
-    ret();
+    endCheckNamed();
     L(rename);
-    sub(rsp, 8);
     mov(esi, comeFrom);
-    callHelper(reinterpret_cast<const void*>(&tarnNativeRename));
-    add(rsp, 8);
-    ret();
+    callFromCheck(reinterpret_cast<const void*>(&tarnNativeRename));
+    endCheck();
   }
 
   // ---- leaving ---------------------------------------------------------------------------------
@@ -739,6 +789,8 @@ class Generator : public Xbyak::CodeGenerator {
   Part* part_ = nullptr;
   // By COME FROM: the calls of its check, to be patched once it is emitted.
   std::vector<std::vector<std::uint32_t>> checkCalls_;
+  // Set while a check is placed at a store rather than emitted as a subroutine: where it ends.
+  Xbyak::Label* inlineAfter_ = nullptr;
   const std::uint8_t* failed_ = nullptr;
   const std::uint8_t* epilogue_ = nullptr;
 };
