@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "interp/native/native_access.h"
@@ -33,22 +34,31 @@ std::uint64_t nativeRunsEntered() noexcept {
 NativeOutcome runNative(Run& run) {
   using namespace native;
   if (!nativeTierEnabled()) return {NativeOutcome::Kind::declined, 0};
-  const std::unique_ptr<NativeProgram> program = NativeProgram::compile(run.image());
-  if (!program) return {NativeOutcome::Kind::declined, 0};
-
   const Image& image = run.image();
-  LabelNaming& runNaming = NativeAccess::naming(run);
   const auto comeFroms = static_cast<std::uint32_t>(image.checkStarts.size());
   const std::size_t labels = image.labelEnds.size();
-  std::vector<std::uint32_t> named(comeFroms);
-  std::vector<std::uint32_t> naming(labels), namingXor(labels);
+  // Memory short while preparing is one more reason to let the interpreter run.
+  std::unique_ptr<NativeProgram> program;
+  std::vector<std::uint32_t> named, naming, namingXor;
+  std::vector<const void*> labelJumps;
+  try {
+    program = NativeProgram::compile(image);
+    if (!program) return {NativeOutcome::Kind::declined, 0};
+    named.resize(comeFroms);
+    naming.resize(labels);
+    namingXor.resize(labels);
+    labelJumps.resize(labels);
+  } catch (const std::bad_alloc&) {
+    return {NativeOutcome::Kind::declined, 0};
+  }
+
+  LabelNaming& runNaming = NativeAccess::naming(run);
   for (std::uint32_t comeFrom = 0; comeFrom < comeFroms; ++comeFrom) {
     named[comeFrom] = runNaming.named(comeFrom);
     if (named[comeFrom] == noLabel) continue;
     ++naming[named[comeFrom]];
     namingXor[named[comeFrom]] ^= comeFrom;
   }
-  std::vector<const void*> labelJumps(labels);
   NativeContext context{&run,
                         nullptr,
                         &program->slowParts(),
