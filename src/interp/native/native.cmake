@@ -18,6 +18,8 @@ if(TARN_NATIVE)
     set(TARN_NATIVE OFF)
   endif()
 endif()
+# Whether the tier is in this build, for the tests of its parts (the top level sees it).
+set(TARN_NATIVE_BUILT ${TARN_NATIVE} PARENT_SCOPE)
 if(TARN_NATIVE)
   target_sources(tarn_interp PRIVATE
     native/code_buffer.cpp
