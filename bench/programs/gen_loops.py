@@ -16,13 +16,21 @@ Shapes of the loop test, for a loop that runs while i < n and whose last stateme
   flag  COME FROM 20 + f, with CALL SGN(n - i) f as the loop's last statement
 The many-COME-FROMs workload varies the K label expressions instead: constant labels, z + k
 and k + SGN(z) with z set to 0.
+
+The shapes workload is the counting loop with label expressions of other forms:
+  prod   COME FROM 20 + SGN((n - i) * (i + 1))          a product of the counter's terms
+  signs  COME FROM 18 + SGN(n - i) + SGN(i + 1) + SGN(n + n - i)   a sum of three SGN terms
+  extra  COME FROM 20 + SGN(n - i * 1)                  one operation more than sgn
+  floor  COME FROM 20 + (n + n - 1 - i) // n            a floor division of the counter
+  state  COME FROM st, with 21 CALL 20 + SGN(n - i) st  a variable holding label numbers
+  mod2   the body adds i only for odd i: COME FROM 61 - i MOD 2 skips the odd-only statement
 """
 
 import argparse
 import os
 import re
 
-SPARES = (1, 9, 10, 19, 20, 29, 30, 39, 40, 49, 50, 89, 90)
+SPARES = (1, 9, 10, 19, 20, 29, 30, 39, 40, 49, 50, 60, 89, 90)
 
 PROLOGUE = """\
 COME FROM 1
@@ -102,6 +110,38 @@ def count(shape):
     tarn += ["CALL s x"]
     py = "    s = 0\n    i = 0\n    while i < n:\n        s = s + i\n        i = i + 1\n    x = s\n"
     lua = "local s, i = 0, 0\nwhile i < n do\n  s = s + i\n  i = i + 1\nend\nlocal x = s\n"
+    return tarn, py, lua
+
+
+LABEL_SHAPES = ("prod", "signs", "extra", "floor", "state", "mod2")
+
+
+def shaped_count(shape):
+    body = ["CALL s + i s"]
+    step = "CALL i + 1 i"
+    head = {
+        "prod": "COME FROM 20 + SGN((n - i) * (i + 1))",
+        "signs": "COME FROM 18 + SGN(n - i) + SGN(i + 1) + SGN(n + n - i)",
+        "extra": "COME FROM 20 + SGN(n - i * 1)",
+        "floor": "COME FROM 20 + (n + n - 1 - i) // n",
+        "state": "COME FROM st",
+        "mod2": "COME FROM 20 + SGN(n - i)",
+    }[shape]
+    tarn = ["CALL 0 s", "CALL 0 i"]
+    if shape == "state":
+        tarn += ["CALL 21 st", head] + body + [step, "21 CALL 20 + SGN(n - i) st"]
+    elif shape == "mod2":
+        tarn += [head, "61 CALL s + 1 s", "CALL s + i s", "COME FROM 61 - i MOD 2", f"21 {step}"]
+    else:
+        tarn += [head] + body + [f"21 {step}"]
+    tarn += ["CALL s x"]
+    if shape == "mod2":
+        py = ("    s = 0\n    i = 0\n    while i < n:\n        s = s + 1\n"
+              "        if i % 2 == 1:\n            s = s + i\n        i = i + 1\n    x = s\n")
+        lua = ("local s, i = 0, 0\nwhile i < n do\n  s = s + 1\n  if i % 2 == 1 then s = s + i end\n"
+               "  i = i + 1\nend\nlocal x = s\n")
+        return tarn, py, lua
+    _, py, lua = count("sgn")
     return tarn, py, lua
 
 
@@ -188,6 +228,7 @@ def write(out, name, tarn_text, py_body, lua_body):
 # workload: (function of the shape, shapes)
 WORKLOADS = {
     "count": (count, SHAPES),
+    "shapes": (shaped_count, LABEL_SHAPES),
     "primes": (primes, SHAPES),
     "nested": (nested, SHAPES),
     "wide64": (wide_count("18446744073709551616 - n // 2"), SHAPES),

@@ -48,6 +48,7 @@ int runSteps(std::span<const std::string_view> arguments, const ProcessStreams& 
   StandardIo io(streams.input, output, console, invocation->blankMode);
   // Only after parsing: a program with a syntax error never touches the screen.
   if (invocation->blankMode.kind == BlankMode::Kind::console) console.open();
+  program->releaseTreeOnRun();
   program->run(io);
 #if !defined(__SANITIZE_ADDRESS__) && !TARN_DRIVER_ASAN
   // Freeing a large program piece by piece was a fifth of its whole run, just before the

@@ -136,10 +136,10 @@ class Compiler {
 
   void move(const Pending& from, Sink sink) {
     if (from.isConstant) {
-      if (from.value.fitsLong()) {
+      if (from.value.fitsInt()) {
         push({opcodeOf(Operation::move, Mode::C, Mode::N, sink.tail),
               sink.target,
-              {.constant = from.value.toLong()},
+              {.constant = from.value.toInt()},
               {}});
         return;
       }
@@ -172,9 +172,9 @@ class Compiler {
       mode = Mode::R;
       return {.reg = pending.reg};
     }
-    if (pending.value.fitsLong()) {
+    if (pending.value.fitsInt()) {
       mode = Mode::C;
-      return {.constant = pending.value.toLong()};
+      return {.constant = pending.value.toInt()};
     }
     mode = Mode::R;
     return {.reg = constantRegister(pending.value)};
@@ -317,6 +317,7 @@ void compileCheck(Compiler& compiler, Image& image, const Program& program, cons
   image.selectTables.push_back({static_cast<std::uint32_t>(image.selectRegisters.size()),
                                 static_cast<std::uint32_t>(selection->leaves.size()),
                                 static_cast<std::uint32_t>(image.selectLabels.size())});
+  const auto firstEntry = static_cast<std::uint32_t>(image.selectLabels.size());
   for (const Int& value : selection->values) {
     const std::int32_t label = program.labelTable().find(value);
     image.selectLabels.push_back(label == LabelIndex::none ? noLabel
@@ -360,10 +361,10 @@ void compileCheck(Compiler& compiler, Image& image, const Program& program, cons
       Pending value = compiler.tree(static_cast<const SgnExpression&>(leaf).operand(), firstFree);
       if (selection->leaves.size() == 1) {
         // The one leaf's own operation selects the label, or its sign does.
-        if (!compiler.retarget(value, {Tail::signSelect, table}, before)) {
+        if (!compiler.retarget(value, {Tail::signSelect, firstEntry}, before)) {
           std::uint32_t from = value.reg;
           if (value.isConstant) from = compiler.constantRegister(value.value);
-          compiler.push({Opcode::sgnRSelect, table, {.reg = from}, {}});
+          compiler.push({Opcode::sgnRSelect, firstEntry, {.reg = from}, {}});
         }
         image.selectRegisters.push_back(0);
         return;
@@ -380,7 +381,7 @@ void compileCheck(Compiler& compiler, Image& image, const Program& program, cons
     image.selectRegisters.push_back(reg);
   }
   if (selection->leaves.size() == 1) {
-    compiler.push({Opcode::sgnRSelect, table, {.reg = image.selectRegisters.back()}, {}});
+    compiler.push({Opcode::sgnRSelect, firstEntry, {.reg = image.selectRegisters.back()}, {}});
   } else {
     compiler.push({Opcode::select, table, {}, {}});
   }
@@ -400,14 +401,14 @@ Image compile(const Program& program, bool observed) {
 
   // Which COME FROMs read each variable, and whether only for its sign.
   std::vector<std::vector<std::uint32_t>> readersOf(variableCount);
-  image.readOnlyForSign.assign(variableCount, true);
+  image.readOnlyForSign.assign(variableCount, 1);
   for (const ComeFromStatement* comeFrom : comeFroms) {
     const LabelAnalysis analysis =
         analyseLabelExpression(comeFrom->labelExpression(), &variableValues);
     for (std::size_t i = 0; i < analysis.variables.size(); ++i) {
       const std::uint32_t v = analysis.variables[i]->index();
       readersOf[v].push_back(comeFrom->number());
-      if (!analysis.signOnly[i]) image.readOnlyForSign[v] = false;
+      if (!analysis.signOnly[i]) image.readOnlyForSign[v] = 0;
     }
   }
   image.readerStarts.reserve(variableCount + 1);
@@ -458,8 +459,8 @@ Image compile(const Program& program, bool observed) {
       case Statement::Kind::tell:
         for (const Expression* item : static_cast<const TellStatement&>(statement).items()) {
           Pending value = compiler.tree(*item, 0);
-          if (value.isConstant && value.value.fitsLong()) {
-            compiler.push({Opcode::tellConstant, 0, {.constant = value.value.toLong()}, {}});
+          if (value.isConstant && value.value.fitsInt()) {
+            compiler.push({Opcode::tellConstant, 0, {.constant = value.value.toInt()}, {}});
           } else {
             const std::uint32_t reg =
                 value.isConstant ? compiler.constantRegister(value.value) : value.reg;
@@ -492,6 +493,10 @@ Image compile(const Program& program, bool observed) {
     image.checkStarts[comeFrom->number()] = here();
     compileCheck(compiler, image, program, comeFrom->labelExpression(), variableValues);
   }
+
+  image.readerCheckStarts.reserve(image.readers.size());
+  for (const std::uint32_t comeFrom : image.readers)
+    image.readerCheckStarts.push_back(image.checkStarts[comeFrom]);
 
   // Temporaries after the constants.
   const std::uint32_t temporaryBase = variableCount + compiler.constantCount();

@@ -23,7 +23,8 @@ class Program;
 
 // The labels of a label expression whose value depends only on a few signs (see
 // signSelection in label_analysis.h): entry i holds the label for the combination i of the
-// signs of its registers, the sum of (sign_r + 1) * 3^r.
+// signs of its registers, the sum of (sign_r + 1) * 3^r. A signSelect tail, which selects by
+// one sign, names its table's first entry instead of the table.
 struct SelectTable {
   std::uint32_t firstRegister;  // in Image::selectRegisters
   std::uint32_t registerCount;
@@ -52,7 +53,9 @@ struct Image {
   // its sign.
   std::vector<std::uint32_t> readerStarts;
   std::vector<std::uint32_t> readers;
-  std::vector<bool> readOnlyForSign;
+  // By entry of `readers`: where that COME FROM's label expression begins (checkStarts).
+  std::vector<std::uint32_t> readerCheckStarts;
+  std::vector<std::uint8_t> readOnlyForSign;
 
   // By COME FROM: where its label expression's instructions begin, and where its statement is
   // (where control goes when it takes control).

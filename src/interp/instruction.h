@@ -93,9 +93,11 @@ constexpr bool findOpcode(Operation operation, Mode left, Mode right, Tail tail,
   return false;
 }
 
+// A register, or a constant of 32 bits: longer constants are held in registers (see image.h),
+// so that an instruction is 16 bytes, four to a cache line.
 union Operand {
   std::uint32_t reg;
-  std::int64_t constant;
+  std::int32_t constant;
 };
 
 inline constexpr std::uint32_t noLabel = UINT32_MAX;
@@ -107,5 +109,6 @@ struct Instruction {
   Operand left;
   Operand right;
 };
+static_assert(sizeof(Instruction) == 16);
 
 }  // namespace tarn

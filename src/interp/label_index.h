@@ -52,6 +52,16 @@ class LabelIndex {
     return findSmall(value);
   }
 
+  // The table of the small labels, for a caller that keeps it at hand: number `entries[value -
+  // from]` for value - from below `size`. Empty (size 0) when the labels are too sparse, and
+  // then find() is the way.
+  struct Dense {
+    const std::int32_t* entries;
+    std::uint64_t size;
+    std::int64_t from;
+  };
+  Dense dense() const noexcept { return {table_.data(), table_.size(), tableFrom_}; }
+
  private:
   static std::int64_t inlineValue(const Int& label) noexcept {
     return static_cast<std::int64_t>((std::uint64_t{label.digitAt(1)} << 32) | label.digitAt(0));

@@ -12,8 +12,10 @@ LabelNaming::LabelNaming(const Image& image) : image_(&image) {
 }
 
 void LabelNaming::reset() {
+  // Assigned in place: the arrays keep their storage (see namedTable).
   labels_.assign(image_->labelEnds.size(), LabelEntry{});
   comeFroms_.assign(image_->checkStarts.size(), ComeFromEntry{});
+  named_.assign(image_->checkStarts.size(), noLabel);
   jumps_.resize(image_->labelEnds.size());
   for (std::uint32_t label = 0; label < jumps_.size(); ++label) repoint(label);
 }
@@ -28,7 +30,7 @@ void LabelNaming::repoint(std::uint32_t label) noexcept {
 
 void LabelNaming::rename(std::uint32_t comeFrom, std::uint32_t label) noexcept {
   ComeFromEntry& entry = comeFroms_[comeFrom];
-  const std::uint32_t old = entry.label;
+  const std::uint32_t old = named_[comeFrom];
   if (old != noLabel) {
     LabelEntry& from = labels_[old];
     if (entry.previous != end) {
@@ -41,7 +43,7 @@ void LabelNaming::rename(std::uint32_t comeFrom, std::uint32_t label) noexcept {
     --from.count;
     repoint(old);
   }
-  entry.label = label;
+  named_[comeFrom] = label;
   entry.previous = end;
   entry.next = end;
   if (label != noLabel) {

@@ -32,12 +32,12 @@ class LabelNaming {
 
   // Records that COME FROM `comeFrom` now names `label` (or noLabel).
   [[gnu::always_inline]] void name(std::uint32_t comeFrom, std::uint32_t label) noexcept {
-    if (comeFroms_[comeFrom].label == label) [[likely]]
+    if (named_[comeFrom] == label) [[likely]]
       return;
     rename(comeFrom, label);
   }
   // The label COME FROM `comeFrom` names now, or noLabel.
-  std::uint32_t named(std::uint32_t comeFrom) const noexcept { return comeFroms_[comeFrom].label; }
+  std::uint32_t named(std::uint32_t comeFrom) const noexcept { return named_[comeFrom]; }
   // How many COME FROMs name the label, and one of them when there is any.
   std::uint32_t namingCount(std::uint32_t label) const noexcept { return labels_[label].count; }
   std::uint32_t anyNaming(std::uint32_t label) const noexcept {
@@ -51,9 +51,15 @@ class LabelNaming {
     return jumps_[label];
   }
 
+  // For the run loop, which keeps them at hand: the label each COME FROM names and the jump of
+  // each label, as arrays that stay in place for the naming's life, and the part of name() for
+  // a label that differs from the one named.
+  const std::uint32_t* namedTable() const noexcept { return named_.data(); }
+  const Instruction* const* jumpTable() const noexcept { return jumps_.data(); }
+  void rename(std::uint32_t comeFrom, std::uint32_t label) noexcept;
+
  private:
   static constexpr std::int32_t end = -1;
-  void rename(std::uint32_t comeFrom, std::uint32_t label) noexcept;
   void repoint(std::uint32_t label) noexcept;
 
   // A doubly linked list through the COME FROM entries for each label.
@@ -62,13 +68,14 @@ class LabelNaming {
     std::uint32_t count = 0;
   };
   struct ComeFromEntry {
-    std::uint32_t label = noLabel;
     std::int32_t previous = end;
     std::int32_t next = end;
   };
   const Image* image_ = nullptr;
   std::vector<LabelEntry> labels_;
   std::vector<ComeFromEntry> comeFroms_;
+  // By COME FROM: the label it names, apart from the links for the one test a check makes.
+  std::vector<std::uint32_t> named_;
   std::vector<const Instruction*> jumps_;
 };
 

@@ -84,12 +84,11 @@ class Machine {
   // `missing`, for an operand without a value.
   template <Operation op, Mode L, Mode R>
   [[gnu::noinline]] static bool widerPath(Run& run, const Instruction& in, std::uint32_t& missing) {
-    const Register* regs = run.registers_.data();
     Wide left = 0, right = 0, result;
-    if (fetchWide<L>(in.left, regs, left) && fetchWide<R>(in.right, regs, right) &&
-        compute<op>(left, right, result)) {
+    if (fetchWide<L>(in.left, run.registers_, left) &&
+        fetchWide<R>(in.right, run.registers_, right) && compute<op>(left, right, result)) {
       countPath(in.op, SizePath::wide);
-      run.result_.reg.setWide(result);
+      run.result_.setWide(result);
       return true;
     }
     countPath(in.op, SizePath::big);
@@ -109,7 +108,7 @@ class Machine {
     }
     // first is the left operand, second the right one.
     if constexpr (op == Operation::sgn) {
-      run.result_.reg.setWord(first->signum());
+      run.result_.setWide(first->signum());
     } else if constexpr (op == Operation::move) {
       setResult(run, Int(*first));
     } else if constexpr (op == Operation::floorDivide || op == Operation::modulo) {
@@ -147,10 +146,10 @@ class Machine {
   }
 
   template <Mode M>
-  static bool fetchWide(const Operand& operand, const Register* regs, Wide& value) noexcept {
+  static bool fetchWide(const Operand& operand, const RegisterFile& file, Wide& value) noexcept {
     if constexpr (M == Mode::R) {
-      if (regs[operand.reg].size > ValueSize::wide) return false;
-      value = regs[operand.reg].wide();
+      if (file.data()[operand.reg].size > ValueSize::wide) return false;
+      value = file.wide(operand.reg);
     } else if constexpr (M == Mode::C) {
       value = operand.constant;
     }
@@ -165,7 +164,7 @@ class Machine {
       switch (reg.size) {
         case ValueSize::word:
         case ValueSize::wide:
-          built = wideToInt(reg.wide());
+          built = wideToInt(run.registers_.wide(operand.reg));
           value = &built;
           return true;
         case ValueSize::big:
@@ -185,48 +184,50 @@ class Machine {
 
   static void setResult(Run& run, Int value) {
     if (const std::optional<Wide> wide = intToWide(value)) {
-      run.result_.reg.setWide(*wide);
+      run.result_.setWide(*wide);
       return;
     }
     run.result_.big = std::move(value);
-    run.result_.reg.size = ValueSize::big;
+    run.result_.size = ValueSize::big;
   }
 
   // The result of the wider path, as a value of any size.
   static std::int64_t resultSign(const Run& run) noexcept {
-    const Register& reg = run.result_.reg;
-    if (reg.size == ValueSize::big) return run.result_.big.signum();
-    const Wide value = reg.wide();
+    if (run.result_.size == ValueSize::big) return run.result_.big.signum();
+    const Wide value = run.result_.wide;
     return (value > 0) - (value < 0);
   }
   static void storeResult(Run& run, std::uint32_t target) {
-    Register& reg = run.registers_.data()[target];
-    reg = run.result_.reg;
-    if (reg.size == ValueSize::big) run.registers_.big(target) = std::move(run.result_.big);
+    if (run.result_.size == ValueSize::big) {
+      run.registers_.big(target) = std::move(run.result_.big);
+      run.registers_.data()[target].size = ValueSize::big;
+    } else {
+      run.registers_.setWide(target, run.result_.wide);
+    }
   }
   static std::uint32_t findResult(const Run& run) {
-    const std::int32_t label = run.result_.reg.size == ValueSize::big
+    const std::int32_t label = run.result_.size == ValueSize::big
                                    ? run.image_->program->labelTable().find(run.result_.big)
-                                   : run.image_->program->labelTable().find(run.result_.reg.wide());
+                                   : run.image_->program->labelTable().find(run.result_.wide);
     return label == LabelIndex::none ? noLabel : static_cast<std::uint32_t>(label);
   }
   static Int resultValue(const Run& run) {
-    if (run.result_.reg.size == ValueSize::big) return run.result_.big;
-    return wideToInt(run.result_.reg.wide());
+    if (run.result_.size == ValueSize::big) return run.result_.big;
+    return wideToInt(run.result_.wide);
   }
 
-  static void setSign(Run& run) noexcept { run.result_.reg.setWord(resultSign(run)); }
+  static void setSign(Run& run) noexcept { run.result_.setWide(resultSign(run)); }
 
   // Whether storing the word `value` in variable register `target` leaves every label
   // expression that reads it as it is: the variable keeps its value, or keeps its sign and is
   // read only for it. Each was checked when it last changed, so checking it again with the
   // same value would find the same label.
-  [[gnu::always_inline]] static bool keepsLabels(const Image& image, const Register& reg,
-                                                 std::uint32_t target,
+  [[gnu::always_inline]] static bool keepsLabels(const std::uint8_t* readOnlyForSign,
+                                                 const Register& reg, std::uint32_t target,
                                                  std::int64_t value) noexcept {
     if (reg.size != ValueSize::word) return false;
     if (reg.low == value) return true;
-    return image.readOnlyForSign[target] && signOfWord(reg.low) == signOfWord(value);
+    return readOnlyForSign[target] != 0 && signOfWord(reg.low) == signOfWord(value);
   }
 
   [[noreturn, gnu::noinline]] static void throwNoLabel(const Int& value) {
@@ -244,15 +245,37 @@ OpcodeCounts& opcodeCounts() noexcept {
 
 namespace {
 
-// Names the label of entry `combination` of select table `table`, or fails naming none.
-[[gnu::always_inline]] inline Next selectLabel(const Image& image, LabelNaming& naming,
-                                               std::uint32_t table, std::uint32_t checking,
-                                               std::size_t combination) {
-  const std::size_t entry = image.selectTables[table].firstEntry + combination;
-  const std::uint32_t label = image.selectLabels[entry];
-  naming.name(checking, label);
+// What the handlers use, gathered in locals of the loop once: followed from the run and its
+// image at every use, the pointers were a chain of dependent loads in every check.
+struct Hot {
+  Register* regs;
+  LabelNaming* naming;
+  const std::uint32_t* named;
+  const Instruction* const* jumps;
+  const std::uint32_t* readerStarts;
+  const std::uint32_t* readers;
+  const std::uint32_t* readerCheckStarts;
+  const LabelIndex* labels;
+  LabelIndex::Dense dense;
+  const std::uint32_t* selectLabels;
+  const Int* selectValues;
+  const std::uint8_t* readOnlyForSign;
+};
+
+// Records that COME FROM `checking` names `label`, testing the table kept at hand first.
+[[gnu::always_inline]] inline void nameLabel(const Hot& hot, std::uint32_t checking,
+                                             std::uint32_t label) noexcept {
+  if (hot.named[checking] != label) [[unlikely]]
+    hot.naming->rename(checking, label);
+}
+
+// Names the label of select entry `entry`, or fails naming none.
+[[gnu::always_inline]] inline Next selectLabel(const Hot& hot, std::size_t entry,
+                                               std::uint32_t checking) {
+  const std::uint32_t label = hot.selectLabels[entry];
+  nameLabel(hot, checking, label);
   if (label == noLabel) [[unlikely]]
-    Machine::throwNoLabel(image.selectValues[entry]);
+    Machine::throwNoLabel(hot.selectValues[entry]);
   return Next::nextCheck;
 }
 
@@ -261,47 +284,47 @@ namespace {
 // is the COME FROM whose label expression runs (check and select tails).
 template <Operation op, Mode L, Mode R, Tail tail>
 struct Handler {
-  [[gnu::always_inline]] static Next perform(Run& run, const Image& image, LabelNaming& naming,
-                                             Register* regs, const Instruction& in,
+  [[gnu::always_inline]] static Next perform(Run& run, const Hot& hot, const Instruction& in,
                                              std::uint32_t checking, std::uint32_t& missing) {
     std::int64_t word;
-    if (Machine::wordPath<op, L, R>(in, regs, word)) [[likely]] {
+    if (Machine::wordPath<op, L, R>(in, hot.regs, word)) [[likely]] {
       countPath(in.op, SizePath::word);
-      return wordTail(image, naming, regs, in, checking, word);
+      return wordTail(hot, in, checking, word);
     }
-    return wider(run, image, naming, in, checking, missing);
+    return wider(run, hot, in, checking, missing);
   }
 
-  [[gnu::always_inline]] static Next wordTail(const Image& image, LabelNaming& naming,
-                                              Register* regs, const Instruction& in,
+  [[gnu::always_inline]] static Next wordTail(const Hot& hot, const Instruction& in,
                                               std::uint32_t checking, std::int64_t word) {
     if constexpr (tail == Tail::sign || tail == Tail::signStore || tail == Tail::signSelect) {
       word = signOfWord(word);
     }
     if constexpr (tail == Tail::plain || tail == Tail::sign) {
-      regs[in.target].setWord(word);
+      hot.regs[in.target].setWord(word);
       return Next::step;
     } else if constexpr (tail == Tail::store || tail == Tail::signStore) {
-      Register& reg = regs[in.target];
-      const bool keeps = Machine::keepsLabels(image, reg, in.target, word);
+      Register& reg = hot.regs[in.target];
+      const bool keeps = Machine::keepsLabels(hot.readOnlyForSign, reg, in.target, word);
       reg.setWord(word);
       return keeps ? Next::goOn : Next::startChecks;
     } else if constexpr (tail == Tail::check) {
-      const std::int32_t label = image.program->labelTable().find(word);
+      const auto offset =
+          static_cast<std::uint64_t>(word) - static_cast<std::uint64_t>(hot.dense.from);
+      const std::int32_t label =
+          offset < hot.dense.size ? hot.dense.entries[offset] : hot.labels->find(word);
       if (label == LabelIndex::none) [[unlikely]] {
-        naming.name(checking, noLabel);
+        nameLabel(hot, checking, noLabel);
         Machine::throwNoLabel(word);
       }
-      naming.name(checking, static_cast<std::uint32_t>(label));
+      nameLabel(hot, checking, static_cast<std::uint32_t>(label));
       return Next::nextCheck;
     } else {
-      return selectLabel(image, naming, in.target, checking, static_cast<std::size_t>(word + 1));
+      return selectLabel(hot, in.target + static_cast<std::size_t>(word + 1), checking);
     }
   }
 
-  [[gnu::noinline]] static Next wider(Run& run, const Image& image, LabelNaming& naming,
-                                      const Instruction& in, std::uint32_t checking,
-                                      std::uint32_t& missing) {
+  [[gnu::noinline]] static Next wider(Run& run, const Hot& hot, const Instruction& in,
+                                      std::uint32_t checking, std::uint32_t& missing) {
     if (!Machine::widerPath<op, L, R>(run, in, missing)) return Next::missing;
     if constexpr (tail == Tail::plain) {
       Machine::storeResult(run, in.target);
@@ -316,12 +339,12 @@ struct Handler {
       return Next::startChecks;
     } else if constexpr (tail == Tail::check) {
       const std::uint32_t label = Machine::findResult(run);
-      naming.name(checking, label);
+      nameLabel(hot, checking, label);
       if (label == noLabel) Machine::throwNoLabel(Machine::resultValue(run));
       return Next::nextCheck;
     } else {
-      return selectLabel(image, naming, in.target, checking,
-                         static_cast<std::size_t>(Machine::resultSign(run) + 1));
+      return selectLabel(hot, in.target + static_cast<std::size_t>(Machine::resultSign(run) + 1),
+                         checking);
     }
   }
 };
@@ -347,8 +370,24 @@ void Run::interpret(std::uint32_t start) {
   const Instruction* ip = code + start;
   Register* const regs = registers_.data();
   LabelNaming& naming = naming_;
+  const Hot hot{
+      regs,
+      &naming_,
+      naming_.namedTable(),
+      naming_.jumpTable(),
+      image.readerStarts.data(),
+      image.readers.data(),
+      image.readerCheckStarts.data(),
+      image.program != nullptr ? &image.program->labelTable() : nullptr,
+      image.program != nullptr ? image.program->labelTable().dense() : LabelIndex::Dense{},
+      image.selectLabels.data(),
+      image.selectValues.data(),
+      image.readOnlyForSign.data()};
   const std::uint32_t* pendingCheck = nullptr;
   const std::uint32_t* checksEnd = nullptr;
+  // Beside pendingCheck, where each of those label expressions' instructions begin: read side by
+  // side with the COME FROM's number rather than looked up from it.
+  const std::uint32_t* pendingStart = nullptr;
   const Instruction* resume = nullptr;  // null while no check runs
   std::uint32_t checking = 0;           // the COME FROM whose label expression runs
   std::uint32_t missing = 0;
@@ -370,23 +409,24 @@ void Run::interpret(std::uint32_t start) {
 #endif
 // Goes on at `next`. Without an observer, the end of a labelled statement found there is
 // passed at once: the assignment that ends a loop's body then goes straight to the loop's head.
-#define TARN_GO_ON(next)                                                  \
-  do {                                                                    \
-    ip = (next);                                                          \
-    if constexpr (!observed) {                                            \
-      if (ip->op == Opcode::statementEnd) {                               \
-        if (const Instruction* jump = naming.jump(ip->target)) ip = jump; \
-      }                                                                   \
-    }                                                                     \
-    TARN_DISPATCH();                                                      \
+#define TARN_GO_ON(next)                                                \
+  do {                                                                  \
+    ip = (next);                                                        \
+    if constexpr (!observed) {                                          \
+      if (ip->op == Opcode::statementEnd) {                             \
+        if (const Instruction* jump = hot.jumps[ip->target]) ip = jump; \
+      }                                                                 \
+    }                                                                   \
+    TARN_DISPATCH();                                                    \
   } while (false)
 // Starts the checks of the COME FROMs in [first, end), after which the run goes on at `next`.
-#define TARN_START_CHECKS(first, end, next) \
-  do {                                      \
-    pendingCheck = (first);                 \
-    checksEnd = (end);                      \
-    resume = (next);                        \
-    goto nextCheck;                         \
+#define TARN_START_CHECKS(first, end, starts, next) \
+  do {                                              \
+    pendingCheck = (first);                         \
+    pendingStart = (starts);                        \
+    checksEnd = (end);                              \
+    resume = (next);                                \
+    goto nextCheck;                                 \
   } while (false)
 
   try {
@@ -399,7 +439,7 @@ void Run::interpret(std::uint32_t start) {
 #define TARN_OPERATION(name, operation, left, right, tail)                                         \
   TARN_CASE(name) {                                                                                \
     const Next next = Handler<Operation::operation, Mode::left, Mode::right, Tail::tail>::perform( \
-        *this, image, naming, regs, *ip, checking, missing);                                       \
+        *this, hot, *ip, checking, missing);                                                       \
     if (next == Next::step) [[likely]] {                                                           \
       ++ip;                                                                                        \
       TARN_DISPATCH();                                                                             \
@@ -424,7 +464,7 @@ void Run::interpret(std::uint32_t start) {
         const Register& reg = regs[ip->left.reg];
         countPath(ip->op, SizePath::word);
         if (reg.size <= ValueSize::wide) [[likely]] {
-          tellValue(context_.io(), context_.scratch(), reg.wide());
+          tellValue(context_.io(), context_.scratch(), registers_.wide(ip->left.reg));
         } else if (reg.size == ValueSize::big) {
           tellValue(context_.io(), context_.scratch(), registers_.big(ip->left.reg));
         } else {
@@ -445,7 +485,7 @@ void Run::interpret(std::uint32_t start) {
       TARN_CASE(statementEnd) {
         countPath(ip->op, SizePath::word);
         if constexpr (!observed) {
-          if (const Instruction* jump = naming.jump(ip->target)) [[likely]] {
+          if (const Instruction* jump = hot.jumps[ip->target]) [[likely]] {
             ip = jump;
             TARN_DISPATCH();
           }
@@ -481,7 +521,9 @@ void Run::interpret(std::uint32_t start) {
         ip = code + image.comeFromTargets[comeFrom];
         TARN_DISPATCH();
       }
-      culprit_ = image.program->comeFroms()[naming.allNaming(label).at(1)];
+      // Only an observer asks, and only a program that keeps its tree can have one.
+      if (observer_ != nullptr)
+        culprit_ = image.program->comeFroms()[naming.allNaming(label).at(1)];
       throw ProgramRuntimeException("Duplicate COME FROM statements referencing label " +
                                     image.program->labels()[label].toString());
     }
@@ -494,7 +536,7 @@ void Run::interpret(std::uint32_t start) {
           std::iota(everyComeFrom_.begin(), everyComeFrom_.end(), 0u);
         }
         TARN_START_CHECKS(everyComeFrom_.data(), everyComeFrom_.data() + everyComeFrom_.size(),
-                          code + ip->left.reg);
+                          checkStarts, code + ip->left.reg);
       }
 
       TARN_CASE(select) {
@@ -508,10 +550,12 @@ void Run::interpret(std::uint32_t start) {
             missing = reg;
             goto missingValue;
           }
-          combination += static_cast<std::size_t>(registers_.sign(reg) + 1) * weight;
+          const std::int64_t sign =
+              regs[reg].size == ValueSize::word ? signOfWord(regs[reg].low) : registers_.sign(reg);
+          combination += static_cast<std::size_t>(sign + 1) * weight;
           weight *= 3;
         }
-        selectLabel(image, naming, ip->target, checking, combination);
+        selectLabel(hot, table.firstEntry + combination, checking);
         goto nextCheck;
       }
 
@@ -531,18 +575,17 @@ void Run::interpret(std::uint32_t start) {
   startChecks : {
     // After a store: the checks of the COME FROMs that read the variable stored.
     const std::uint32_t target = ip->target;
-    const std::uint32_t* readers = image.readers.data();
-    const std::uint32_t* first = readers + image.readerStarts[target];
-    const std::uint32_t* end = readers + image.readerStarts[target + 1];
-    if (first == end) TARN_GO_ON(ip + 1);
-    TARN_START_CHECKS(first, end, ip + 1);
+    const std::uint32_t from = hot.readerStarts[target];
+    const std::uint32_t to = hot.readerStarts[target + 1];
+    if (from == to) TARN_GO_ON(ip + 1);
+    TARN_START_CHECKS(hot.readers + from, hot.readers + to, hot.readerCheckStarts + from, ip + 1);
   }
 
   missingValue:
     if (resume != nullptr) {
       // A label expression reading a variable without a value names no label; values are
       // never taken away, so it has named none since the start.
-      naming.name(checking, noLabel);
+      nameLabel(hot, checking, noLabel);
       goto nextCheck;
     }
     if (image.program == nullptr) {
@@ -554,7 +597,7 @@ void Run::interpret(std::uint32_t start) {
   nextCheck:
     if (pendingCheck != checksEnd) {
       checking = *pendingCheck++;
-      ip = code + checkStarts[checking];
+      ip = code + *pendingStart++;
       TARN_DISPATCH();
     }
     {
@@ -564,7 +607,8 @@ void Run::interpret(std::uint32_t start) {
     }
   } catch (...) {
     if (resume != nullptr) {
-      culprit_ = image.program->comeFroms()[checking];
+      // Only an observer asks, and only a program that keeps its tree can have one.
+      if (observer_ != nullptr) culprit_ = image.program->comeFroms()[checking];
       failingAt_ = static_cast<std::size_t>(resume - 1 - code);
     } else {
       failingAt_ = static_cast<std::size_t>(ip - code);

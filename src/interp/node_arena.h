@@ -26,9 +26,15 @@ class NodeArena {
   NodeArena() = default;
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
-  ~NodeArena() {
+  ~NodeArena() { release(); }
+
+  // Destroys every node and gives its memory back; the arena is then empty.
+  void release() noexcept {
     for (auto node = nodes_.rbegin(); node != nodes_.rend(); ++node) node->destroy(node->node);
     for (void* chunk : chunks_) ::operator delete(chunk);
+    std::vector<Listed>().swap(nodes_);
+    std::vector<void*>().swap(chunks_);
+    used_ = 0;
   }
 
   template <class T, class... A>

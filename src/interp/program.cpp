@@ -1,6 +1,9 @@
 #include "interp/program.h"
 
+#include "bigint/check.h"
+
 #include "interp/compile.h"
+#include "interp/native/native_tier.h"
 #include "interp/run.h"
 #include "interp/tell_statement.h"
 
@@ -57,10 +60,18 @@ void Program::run(ProgramIo& io, RunObserver* observer) {
   // Compiled at the first run rather than when sealed: by then the caller may have let go of
   // the source text, which would otherwise be held beside the instructions at the peak.
   const bool observed = observer != nullptr;
+  TARN_CHECK("interp", !(observed && treeReleased_));
   std::unique_ptr<Image> previousImage;
   if (!image_ || image_->observed != observed) {
     previousImage = std::move(image_);
     image_ = std::make_unique<Image>(compile(*this, observed));
+  }
+  // The native tier's general paths evaluate the tree: it stays while the tier takes the image.
+  if (releaseTree_ && !observed && !treeReleased_ && !nativeTierTakes(*image_)) {
+    statements_ = StatementList();
+    std::vector<ComeFromStatement*>().swap(comeFroms_);
+    arena_.release();
+    treeReleased_ = true;
   }
   // A fresh run each time (the input is read afresh through `io`), with the values the last
   // one left.

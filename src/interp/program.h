@@ -57,6 +57,11 @@ class Program {
   // keeps a Run of its own: the variables keep their values from one call to the next, so a
   // second call goes on from the values the first left.
   void run(ProgramIo& io, RunObserver* observer = nullptr);
+  // Lets run() free the statements and expressions once it has compiled them for a run without
+  // an observer, which needs only the labels and the variables' names: for a large program the
+  // tree is half of what it holds. Afterwards statements(), comeFroms() and every expression
+  // are gone, and the program can run again only without an observer.
+  void releaseTreeOnRun() noexcept { releaseTree_ = true; }
   // The program's own run, once run() has been called (null before).
   const Run* lastRun() const noexcept { return run_.get(); }
 
@@ -144,6 +149,8 @@ class Program {
   LabelIndex labels_;
   std::size_t nodeCount_ = 0;
   bool sealed_ = false;
+  bool releaseTree_ = false;
+  bool treeReleased_ = false;
   // What run() keeps: the image it last compiled (for an observer or not) and its run.
   std::unique_ptr<Image> image_;
   std::unique_ptr<Run> run_;

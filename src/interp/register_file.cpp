@@ -7,6 +7,7 @@ namespace tarn {
 RegisterFile::RegisterFile(std::uint32_t count)
     : count_(count),
       registers_(std::make_unique_for_overwrite<Register[]>(count)),
+      highs_(std::make_unique_for_overwrite<std::int64_t[]>(count)),
       bigs_(std::make_unique<Int[]>(count)) {
   for (std::uint32_t r = 0; r < count; ++r) registers_[r].size = ValueSize::missing;
 }
@@ -25,7 +26,7 @@ std::optional<Int> RegisterFile::value(std::uint32_t r) const {
     case ValueSize::word:
       return Int::fromLong(registers_[r].low);
     case ValueSize::wide:
-      return wideToInt(registers_[r].wide());
+      return wideToInt(wide(r));
     case ValueSize::big:
       return bigs_[r];
     case ValueSize::missing:
@@ -40,7 +41,7 @@ void RegisterFile::set(std::uint32_t r, const Int& value) {
 
 void RegisterFile::set(std::uint32_t r, Int&& value) {
   if (const std::optional<Wide> wide = intToWide(value)) {
-    registers_[r].setWide(*wide);
+    setWide(r, *wide);
     return;
   }
   bigs_[r] = std::move(value);
@@ -50,12 +51,13 @@ void RegisterFile::set(std::uint32_t r, Int&& value) {
 std::int64_t RegisterFile::sign(std::uint32_t r) const noexcept {
   const Register& reg = registers_[r];
   if (reg.size == ValueSize::word) return signOfWord(reg.low);
-  if (reg.size == ValueSize::wide) return reg.high < 0 ? -1 : 1;
+  if (reg.size == ValueSize::wide) return highs_[r] < 0 ? -1 : 1;
   return bigs_[r].signum();
 }
 
 void RegisterFile::copy(std::uint32_t to, const RegisterFile& source, std::uint32_t from) {
   registers_[to] = source.registers_[from];
+  if (registers_[to].size == ValueSize::wide) highs_[to] = source.highs_[from];
   if (registers_[to].size == ValueSize::big) bigs_[to] = source.bigs_[from];
 }
 

@@ -22,30 +22,17 @@ namespace tarn {
 
 enum class ValueSize : std::uint8_t { word, wide, big, missing };
 
-// Plain data: the array of a large run is made without touching it, and the machine reads a
-// word and a size with two loads.
+// Plain data, 16 bytes: the array of a large run is made without touching it, and the machine
+// finds a register with one shift and reads its word and size with two loads from one line.
+// The high word of a wide value is kept beside the array (RegisterFile::high), which only the
+// 128-bit path reads.
 struct Register {
   std::int64_t low;
-  std::int64_t high;
   ValueSize size;
 
-  Wide wide() const noexcept {
-    if (size == ValueSize::word) return low;
-    return static_cast<Wide>((static_cast<UnsignedWide>(static_cast<std::uint64_t>(high)) << 64) |
-                             static_cast<std::uint64_t>(low));
-  }
   void setWord(std::int64_t value) noexcept {
     low = value;
     size = ValueSize::word;
-  }
-  void setWide(Wide value) noexcept {
-    low = static_cast<std::int64_t>(value);
-    if (value == low) {
-      size = ValueSize::word;
-      return;
-    }
-    high = static_cast<std::int64_t>(value >> 64);
-    size = ValueSize::wide;
   }
 };
 
@@ -67,6 +54,24 @@ class RegisterFile {
   Register* data() noexcept { return registers_.get(); }
   const Register* data() const noexcept { return registers_.get(); }
   Int& big(std::uint32_t r) noexcept { return bigs_[r]; }
+  // A register of at most 128 bits (word or wide) as a machine integer.
+  Wide wide(std::uint32_t r) const noexcept {
+    const Register& reg = registers_[r];
+    if (reg.size == ValueSize::word) return reg.low;
+    return static_cast<Wide>(
+        (static_cast<UnsignedWide>(static_cast<std::uint64_t>(highs_[r])) << 64) |
+        static_cast<std::uint64_t>(reg.low));
+  }
+  void setWide(std::uint32_t r, Wide value) noexcept {
+    Register& reg = registers_[r];
+    reg.low = static_cast<std::int64_t>(value);
+    if (value == reg.low) {
+      reg.size = ValueSize::word;
+      return;
+    }
+    highs_[r] = static_cast<std::int64_t>(value >> 64);
+    reg.size = ValueSize::wide;
+  }
   const Int& big(std::uint32_t r) const noexcept { return bigs_[r]; }
 
   bool hasValue(std::uint32_t r) const noexcept { return registers_[r].size != ValueSize::missing; }
@@ -82,7 +87,8 @@ class RegisterFile {
  private:
   std::uint32_t count_ = 0;
   std::unique_ptr<Register[]> registers_;
-  // By register; only the big ones are meaningful.
+  // By register; only the wide ones' and the big ones' are meaningful.
+  std::unique_ptr<std::int64_t[]> highs_;
   std::unique_ptr<Int[]> bigs_;
 };
 

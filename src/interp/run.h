@@ -90,8 +90,14 @@ class Run {
   };
   // A value computed beyond the 64-bit path, on its way to its tail.
   struct Result {
-    Register reg;
+    ValueSize size;  // word, wide or big
+    Wide wide;       // word, wide
     Int big;
+
+    void setWide(Wide value) noexcept {
+      wide = value;
+      size = value == static_cast<std::int64_t>(value) ? ValueSize::word : ValueSize::wide;
+    }
   };
 
   // Performs the instructions from `start` until halt (machine.cpp).

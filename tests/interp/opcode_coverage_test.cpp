@@ -19,21 +19,6 @@
 namespace tarn::test {
 namespace {
 
-const char* symbolText(Operation operation) {
-  switch (operation) {
-    case Operation::add:
-      return "+";
-    case Operation::subtract:
-      return "-";
-    case Operation::multiply:
-      return "*";
-    case Operation::floorDivide:
-      return "//";
-    default:
-      return "MOD";
-  }
-}
-
 Int power(std::uint32_t exponent) {
   Int result(1);
   for (std::uint32_t i = 0; i < exponent; ++i) result = result.multiply(Int(2));
@@ -88,7 +73,7 @@ struct Corpus {
     const bool rightIsX = left == Mode::C;
     if (binary) {
       const Expression& second = operand(right, three, rightIsX ? "x" : "y");
-      expression = &b.op(first, symbolText(operation), second);
+      expression = &b.op(first, symbolOf(binaryOf(operation)), second);
     } else if (operation == Operation::sgn) {
       expression = &b.sgn(first);
     }

@@ -665,7 +665,7 @@ class Generator : public Xbyak::CodeGenerator {
         if (facts.tail == Tail::signSelect) {
           // Entry sign + 1 of the table.
           add(rax, 1);
-          selectEntry(image_.selectTables[in.target], slow, known);
+          selectEntry(in.target, slow, known);
           break;
         }
         write(in.target);
@@ -685,7 +685,7 @@ class Generator : public Xbyak::CodeGenerator {
           weight *= 3;
         }
         mov(rax, rdx);
-        selectEntry(table, slow, known);
+        selectEntry(table.firstEntry, slow, known);
         break;
       }
       // failDivide, or anything else: the general way.
@@ -699,10 +699,11 @@ class Generator : public Xbyak::CodeGenerator {
     nameKnown(comeFrom, known);
   }
 
-  // The label of entry rax of the select table into edx, named at `known`; an entry naming no
+  // The label of entry rax of a select table into edx, named at `known`; an entry naming no
   // label fails the general way, which gives the failure its value.
-  void selectEntry(const SelectTable& table, const Exit& slow, const Xbyak::Label& known) {
-    mov(rcx, reinterpret_cast<std::uint64_t>(image_.selectLabels.data() + table.firstEntry));
+  // `first` is the table's first entry in Image::selectLabels.
+  void selectEntry(std::uint32_t first, const Exit& slow, const Xbyak::Label& known) {
+    mov(rcx, reinterpret_cast<std::uint64_t>(image_.selectLabels.data() + first));
     mov(edx, dword[rcx + rax * 4]);
     cmp(edx, static_cast<std::uint32_t>(noLabel));
     jumpIf(Condition::equal, slow);
@@ -795,14 +796,17 @@ class Generator : public Xbyak::CodeGenerator {
   const std::uint8_t* epilogue_ = nullptr;
 };
 
-std::unique_ptr<NativeProgram> NativeProgram::compile(const Image& image) {
-  if (image.program == nullptr || image.observed) return nullptr;
-  const std::size_t haltAt = image.checkAllAt - 1;
+bool worthCompiling(const Image& image) noexcept {
   // Without a COME FROM nothing loops.
-  if (image.code.size() > instructionLimit || image.checkStarts.empty() ||
-      image.code[haltAt].op != Opcode::halt ||
-      std::uint64_t{image.registerCount} * sizeof(Register) > INT32_MAX)
-    return nullptr;
+  return image.program != nullptr && !image.observed && image.code.size() <= instructionLimit &&
+         !image.checkStarts.empty() && image.checkAllAt > 0 &&
+         image.code[image.checkAllAt - 1].op == Opcode::halt &&
+         std::uint64_t{image.registerCount} * sizeof(Register) <= INT32_MAX;
+}
+
+std::unique_ptr<NativeProgram> NativeProgram::compile(const Image& image) {
+  if (!worthCompiling(image)) return nullptr;
+  const std::size_t haltAt = image.checkAllAt - 1;
 
   auto program = std::unique_ptr<NativeProgram>(new NativeProgram());
   // The 64-bit labels, when they lie close enough for a table.

@@ -28,6 +28,9 @@ inline constexpr std::size_t codeSizeLimit = std::size_t{1} << 28;
 inline constexpr std::int64_t exitHalted = -1;
 inline constexpr std::int64_t exitFailed = -2;
 
+// Whether compile() can take the image, from its size and shape alone.
+bool worthCompiling(const Image& image) noexcept;
+
 class NativeProgram {
  public:
   // The image's statements compiled, or null when the tier declines them. The image must

@@ -31,6 +31,10 @@ std::uint64_t nativeRunsEntered() noexcept {
   return runsEntered.load(std::memory_order_relaxed);
 }
 
+bool nativeTierTakes(const Image& image) noexcept {
+  return nativeTierEnabled() && native::worthCompiling(image);
+}
+
 NativeOutcome runNative(Run& run) {
   using namespace native;
   if (!nativeTierEnabled()) return {NativeOutcome::Kind::declined, 0};

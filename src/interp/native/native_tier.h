@@ -21,6 +21,7 @@
 namespace tarn {
 
 class Run;
+struct Image;
 
 struct NativeOutcome {
   enum class Kind { declined, halted, resume };
@@ -31,6 +32,10 @@ struct NativeOutcome {
 // Performs the run's statements from the first, after its check pass. Failures of the run leave
 // it as the exceptions the interpreter raises.
 NativeOutcome runNative(Run& run);
+
+// Whether a run of the image would be taken by the tier (rather than declined at once): then
+// the program's tree must stay, since the general paths evaluate it.
+bool nativeTierTakes(const Image& image) noexcept;
 
 // Whether this build has the tier and the environment leaves it on.
 bool nativeTierEnabled() noexcept;
