@@ -17,9 +17,13 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs"))
-# The spare labels, the prologue that reads n and the decimal print of x, shared with the
-# interpreter's loop workloads.
-from gen_loops import PRINT, PROLOGUE, SPARES  # noqa: E402
+# The prologue that reads n and the decimal print of x, shared with the interpreter's loop
+# workloads.
+from gen_loops import PRINT, PROLOGUE  # noqa: E402
+
+# Statement 1 jumps over the spare labels to the prologue; the spares are labels that label
+# expressions may name while they have nothing to select.
+SPARES = (1, 9, 10, 19, 20, 29, 30, 39, 40, 49, 50, 89, 90)
 
 LUA_HEAD = """\
 local n = math.floor(tonumber(io.read("l")))
