@@ -253,16 +253,16 @@ TEST(NativeTier, LargeProgramsDeclineOrRunAlike) {
   EXPECT_EQ(big.native, big.interpreter);
   EXPECT_FALSE(big.entered);
 
-  // Every one of them checked at each assignment; all name 7, which fails once 7 has run. Two
+  // Every one of them checked at each assignment; all name 7, which fails once 7 has run. One
   // thousand are taken, twenty thousand declined.
-  for (const int count : {2000, 20000}) {
+  for (const int count : {1000, 20000}) {
     std::string many = "CALL 0 x\n";
     for (int i = 0; i < count; ++i) many += "COME FROM 7 + 0 * (x + " + std::to_string(i) + ")\n";
     many += "CALL x + 1 x\nTELL 65 + x\n7 NOTE spare\n";
     const Tiers comeFroms = bothTiers(many);
     EXPECT_EQ(comeFroms.native, comeFroms.interpreter);
     EXPECT_EQ(comeFroms.native, "B|Error: Duplicate COME FROM statements referencing label 7");
-    EXPECT_EQ(comeFroms.entered, nativeTierEnabled() && count == 2000) << count;
+    EXPECT_EQ(comeFroms.entered, nativeTierEnabled() && count == 1000) << count;
   }
 }
 

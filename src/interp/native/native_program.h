@@ -18,9 +18,9 @@ struct Image;
 namespace tarn::native {
 
 // Past these the tier declines: a program that large is mostly straight-line code, which gains
-// nothing from compiling (compiling takes about as long as interpreting a statement once: 0.4 us
+// nothing from compiling (compiling takes about as long as interpreting a statement once: 0.35 us
 // an instruction), and the generated code must stay well inside its buffer.
-inline constexpr std::size_t instructionLimit = std::size_t{1} << 13;
+inline constexpr std::size_t instructionLimit = std::size_t{1} << 12;
 inline constexpr std::size_t codeSizeLimit = std::size_t{1} << 28;
 
 // What native code returns when it leaves: halted, failed (the failure is in the context), or a
