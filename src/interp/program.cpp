@@ -3,6 +3,7 @@
 #include "bigint/check.h"
 
 #include "interp/compile.h"
+#include "interp/native/native_tier.h"
 #include "interp/run.h"
 #include "interp/tell_statement.h"
 
@@ -65,7 +66,8 @@ void Program::run(ProgramIo& io, RunObserver* observer) {
     previousImage = std::move(image_);
     image_ = std::make_unique<Image>(compile(*this, observed));
   }
-  if (releaseTree_ && !observed && !treeReleased_) {
+  // The native tier's general paths evaluate the tree: it stays while the tier takes the image.
+  if (releaseTree_ && !observed && !treeReleased_ && !nativeTierTakes(*image_)) {
     statements_ = StatementList();
     std::vector<ComeFromStatement*>().swap(comeFroms_);
     arena_.release();

@@ -5,6 +5,7 @@
 #include "bigint/check.h"
 #include "interp/exceptions.h"
 #include "interp/expression.h"
+#include "interp/native/native_tier.h"
 #include "interp/program.h"
 #include "interp/run_observer.h"
 
@@ -75,7 +76,11 @@ void Run::perform(RunObserver* observer) {
     throw;
   }
   if (observer == nullptr) {
-    interpret<false>(0);
+    // Machine code where the native tier takes the run; the interpreter from where it leaves.
+    const NativeOutcome native = runNative(*this);
+    if (native.kind == NativeOutcome::Kind::halted) return;
+    interpret<false>(
+        native.kind == NativeOutcome::Kind::resume ? static_cast<std::uint32_t>(native.at) : 0);
     return;
   }
   try {

@@ -104,6 +104,7 @@ class Run {
   template <bool observed>
   void interpret(std::uint32_t start);
   friend class Machine;
+  friend struct NativeAccess;  // the native tier (native/native_access.h)
   Int floorDivision(const Int& x, const Int& y, bool wantRemainder, bool held);
   const Statement* statementAt(std::size_t at) const;
   [[noreturn]] void throwMissing(std::uint32_t reg) const;
