@@ -227,6 +227,13 @@ void DapSession::dispatch(const std::string& command, const json& arguments, jso
     body = evaluate(arguments);
   } else if (command == "setVariable") {
     body = setVariable(arguments);
+  } else if (command == "exceptionInfo") {
+    const std::optional<DebugStop> stop = debugger().failureStop();
+    if (!stop) throw DebugError("The run has not stopped at a failure");
+    body = {{"exceptionId", "failure"},
+            {"description", stop->description},
+            {"breakMode", "always"},
+            {"details", {{"message", stop->description}, {"stackTrace", stop->text}}}};
   } else if (command == "pause") {
     debugger().pause();
   } else if (command == "stepOut") {
@@ -255,6 +262,7 @@ void DapSession::initialize(const json& arguments, json& body) {
       {"supportsSetVariable", true},
       {"supportsStepBack", true},
       {"supportsTerminateRequest", true},
+      {"supportsExceptionInfoRequest", true},
       {"exceptionBreakpointFilters",
        json::array({{{"filter", "failure"}, {"label", "Run-time failures"}, {"default", true}}})},
   };

@@ -214,6 +214,7 @@ Breakpoints::Hit Breakpoints::evaluate(std::uint32_t index, const VariableValues
       if (!breakpoint.logs) {
         hit.verdict = Verdict::stop;
         hit.ids.push_back(breakpoint.id);
+        hit.byLabel = hit.byLabel || breakpoint.byLabel;
       }
       continue;
     }

@@ -875,6 +875,12 @@ std::size_t Debugger::historyBytes() const {
   return history_.memoryBytes();
 }
 
+std::optional<DebugStop> Debugger::failureStop() const {
+  std::lock_guard lock(mutex_);
+  if (phase_ != Phase::stopped || lastReason_ != StopReason::failure) return std::nullopt;
+  return lastLiveStop_;
+}
+
 void Debugger::provideInput(const std::string& line) {
   {
     std::lock_guard lock(mutex_);

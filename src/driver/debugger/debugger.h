@@ -118,6 +118,9 @@ class Debugger {
   std::uint64_t earliestStep() const;
   std::size_t historyBytes() const;
 
+  // The stop at a failure, while the run is stopped there.
+  std::optional<DebugStop> failureStop() const;
+
   // Standard input typed in the debug console: a line, given to the next ASK.
   void provideInput(const std::string& line);
   bool waitingForInput() const;
