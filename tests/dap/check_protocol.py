@@ -107,6 +107,35 @@ class BadRequests(unittest.TestCase):
         self.assertTrue(c.request("disconnect")["success"])
 
 
+class EditorConfiguration(unittest.TestCase):
+    def test_the_vs_code_launch_configurations_launch(self):
+        import json
+        manifest = os.path.join(HERE, "..", "..", "editors", "textmate", "package.json")
+        with open(manifest) as f:
+            debugger = json.load(f)["contributes"]["debuggers"][0]
+        self.assertEqual(debugger["type"], "tarn")
+        properties = debugger["configurationAttributes"]["launch"]["properties"]
+        with tempfile.TemporaryDirectory() as directory:
+            given = write_program(directory, "input.txt", "")
+            for configuration in debugger["initialConfigurations"]:
+                arguments = {key: value for key, value in configuration.items()
+                             if key not in ("type", "request", "name")}
+                self.assertEqual(arguments, {"program": "${file}"})
+            # Every attribute the manifest offers, as the adapter reads it: the flags set.
+            launch = {name: (given if name == "stdin" else True if spec["type"] == "boolean"
+                             else spec.get("default")) for name, spec in properties.items()}
+            launch["program"] = write_program(directory, "short.tn", "TELL 72\n")
+            c = DapClient(ADAPTER)
+            c.request("initialize", {"adapterID": "tarn"})
+            self.assertTrue(c.request("launch", launch)["success"])
+            c.request("configurationDone")
+            self.assertEqual(c.event("stopped")["body"]["reason"], "entry")
+            c.request("continue", {"threadId": 1})
+            self.assertIn("has ended", c.event("stopped")["body"]["description"])
+            c.request("disconnect")
+            self.assertEqual(c.close(), 0)
+
+
 class HardPrograms(unittest.TestCase):
     def test_breakpoint_at_the_end_of_a_million_statements(self):
         with tempfile.TemporaryDirectory() as directory:
