@@ -134,13 +134,16 @@ void DapSession::handle(std::string_view body) {
     respond(json(), false, nullptr, std::string("Malformed JSON: ") + failure.what());
     return;
   }
-  if (!request.is_object() || !request.contains("type") || request["type"] != "request" ||
-      !request.contains("command") || !request["command"].is_string() || !request.contains("seq") ||
-      !request["seq"].is_number_integer()) {
+  const auto text = [&](const char* name) {
+    const auto found = request.is_object() ? request.find(name) : request.end();
+    return request.is_object() && found != request.end() && found->is_string()
+               ? found->get<std::string>()
+               : std::string();
+  };
+  const std::string type = text("type");
+  if (type != "request" || text("command").empty() || !request["seq"].is_number_integer()) {
     // Responses and events from the client need no answer; anything else is not a request.
-    if (request.is_object() &&
-        (request.value("type", "") == "response" || request.value("type", "") == "event"))
-      return;
+    if (type == "response" || type == "event") return;
     respond(request, false, nullptr,
             "Not a request: a request has \"type\", \"seq\" and \"command\"");
     return;
@@ -352,8 +355,10 @@ json DapSession::dataBreakpointInfo(const json& arguments) {
       reference->get<std::int64_t>() > 0) {
     const auto index = static_cast<std::size_t>(reference->get<std::int64_t>() - 1);
     if (index >= scopes_.size()) throw DebugError("No such variables reference");
+    if (scopes_[index].kind == ScopeKind::history)
+      throw DebugError("The history cannot be watched");
     step = scopes_[index].step;
-    comeFroms = scopes_[index].comeFroms;
+    comeFroms = scopes_[index].kind == ScopeKind::comeFroms;
   }
   candidates = comeFroms ? session.comeFromValues(step) : session.variables(step);
   for (const ShownValue& candidate : candidates) {
@@ -418,15 +423,18 @@ std::uint64_t DapSession::frameStep(const json& arguments) const {
 json DapSession::scopes(const json& arguments) {
   member(arguments, "frameId", json::value_t::number_integer);
   const std::uint64_t step = frameStep(arguments);
-  scopes_.push_back({step, false});
-  const auto variablesReference = static_cast<std::int64_t>(scopes_.size());
-  scopes_.push_back({step, true});
+  const auto variablesReference = static_cast<std::int64_t>(scopes_.size()) + 1;
+  for (const ScopeKind kind : {ScopeKind::variables, ScopeKind::comeFroms, ScopeKind::history})
+    scopes_.push_back({step, kind});
   return {{"scopes", json::array({{{"name", "Variables"},
                                    {"presentationHint", "locals"},
                                    {"variablesReference", variablesReference},
                                    {"expensive", false}},
                                   {{"name", "COME FROM"},
                                    {"variablesReference", variablesReference + 1},
+                                   {"expensive", false}},
+                                  {{"name", "History"},
+                                   {"variablesReference", variablesReference + 2},
                                    {"expensive", false}}})}};
 }
 
@@ -436,12 +444,30 @@ json DapSession::variables(const json& arguments) {
   if (reference < 1 || static_cast<std::size_t>(reference) > scopes_.size())
     throw DebugError("No such variables reference");
   const Scope& scope = scopes_[static_cast<std::size_t>(reference - 1)];
-  const std::vector<ShownValue> values =
-      scope.comeFroms ? debugger().comeFromValues(scope.step) : debugger().variables(scope.step);
   json list = json::array();
+  if (scope.kind == ScopeKind::history) {
+    // Where this frame stands in the recorded run, and what the record holds.
+    const Debugger& session = debugger();
+    const auto megabytes = [](std::size_t bytes) {
+      const std::size_t tenths = (bytes * 10 + (1 << 19)) >> 20;
+      return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+    };
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"step", std::to_string(scope.step)},
+          {"steps recorded", std::to_string(session.stepsRecorded())},
+          {"earliest step held", std::to_string(session.earliestStep())},
+          {"memory",
+           megabytes(session.historyBytes()) + " of " + megabytes(session.historyLimitBytes())}}) {
+      list.push_back({{"name", name}, {"value", value}, {"variablesReference", 0}});
+    }
+    return {{"variables", std::move(list)}};
+  }
+  const bool comeFroms = scope.kind == ScopeKind::comeFroms;
+  const std::vector<ShownValue> values =
+      comeFroms ? debugger().comeFromValues(scope.step) : debugger().variables(scope.step);
   for (const ShownValue& value : values) {
     json item{{"name", value.name}, {"value", value.value}, {"variablesReference", 0}};
-    if (!scope.comeFroms) item["evaluateName"] = value.name;
+    if (!comeFroms) item["evaluateName"] = value.name;
     list.push_back(std::move(item));
   }
   return {{"variables", std::move(list)}};
@@ -472,7 +498,7 @@ json DapSession::setVariable(const json& arguments) {
   const std::int64_t reference =
       member(arguments, "variablesReference", json::value_t::number_integer).get<std::int64_t>();
   if (reference < 1 || static_cast<std::size_t>(reference) > scopes_.size() ||
-      scopes_[static_cast<std::size_t>(reference - 1)].comeFroms) {
+      scopes_[static_cast<std::size_t>(reference - 1)].kind != ScopeKind::variables) {
     throw DebugError("Only variables can be set");
   }
   const std::string value =

@@ -45,9 +45,10 @@ class DapSession final : public DebugEvents {
 
  private:
   using json = nlohmann::json;
+  enum class ScopeKind : std::uint8_t { variables, comeFroms, history };
   struct Scope {
     std::uint64_t step;
-    bool comeFroms;
+    ScopeKind kind;
   };
 
   void dispatch(const std::string& command, const json& arguments, json& body);

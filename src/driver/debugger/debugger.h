@@ -117,6 +117,7 @@ class Debugger {
   std::uint64_t stepsRecorded() const;
   std::uint64_t earliestStep() const;
   std::size_t historyBytes() const;
+  std::size_t historyLimitBytes() const noexcept { return options_.historyLimitBytes; }
 
   // The stop at a failure, while the run is stopped there.
   std::optional<DebugStop> failureStop() const;
