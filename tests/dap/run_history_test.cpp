@@ -8,6 +8,7 @@
 
 #include "frontend/parse_program.h"
 #include "interp/come_from_statement.h"
+#include "interp/compile.h"
 #include "interp/io.h"
 
 namespace tarn {
@@ -27,19 +28,22 @@ struct Recording : RunObserver {
       : source(text),
         program(parseProgram(source, &map)),
         view(*program, source, map),
+        image(compile(*program, true)),
+        live(image, io),
         history(view, limit, chunk) {}
 
   void run() {
-    truth.push_back(currentValues(*program));
-    NoIo io;
-    program->run(io, this);
+    history.attach(live);
+    truth.push_back(values());
+    live.perform(this);
   }
+  VariableValues values() const { return currentValues(live, program->variables().size()); }
   void statementPerformed(const Statement& statement) override {
     const std::uint32_t index = view.indexOf(statement);
     history.record(index, jumped, {});
     steps.push_back({static_cast<std::uint64_t>(steps.size()), index, jumped});
     jumped = false;
-    truth.push_back(currentValues(*program));
+    truth.push_back(values());
   }
   void comeFromTaken(const Statement&, const ComeFromStatement&) override { jumped = true; }
 
@@ -47,6 +51,9 @@ struct Recording : RunObserver {
   SourceMap map;
   std::unique_ptr<Program> program;
   ProgramView view;
+  Image image;
+  NoIo io;
+  Run live;
   RunHistory history;
   bool jumped = false;
   std::vector<VariableValues> truth;
@@ -146,7 +153,7 @@ TEST(RunHistory, ValuesChangedFromOutsideReplayFromThen) {
   recording.run();
   RunHistory& history = recording.history;
   const std::uint64_t before = history.steps();
-  recording.program->variables()[0]->assign(Int(40));
+  recording.live.setValue(*recording.program->variables()[0], Int(40));
   history.valuesChanged({});
   EXPECT_TRUE(history.valuesAt(before)[0]->equalsInt(40));
   EXPECT_TRUE(history.valuesAt(before - 1)[0]->equalsInt(1));

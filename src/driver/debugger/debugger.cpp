@@ -8,6 +8,7 @@
 #include "driver/trace/trace_text.h"
 #include "frontend/parse_program.h"
 #include "interp/come_from_statement.h"
+#include "interp/compile.h"
 #include "interp/exceptions.h"
 #include "interp/variable.h"
 
@@ -117,11 +118,15 @@ Debugger::Debugger(std::string source, DebugEvents& events, DebugOptions options
       observer_(std::make_unique<Observer>(*this)),
       io_(events, options_.input,
           [this](char* buffer, std::size_t capacity) { return readConsole(buffer, capacity); }),
+      image_(std::make_unique<Image>(compile(*program_, true))),
+      run_(std::make_unique<Run>(*image_, io_)),
       history_(*view_, options_.historyLimitBytes),
       breakpoints_(*view_),
       stopFlags_(view_->statementCount() + 1, 0),
       watchFlags_(program_->variables().size(), 0),
-      comeFromProbes_(program_->comeFroms().size()) {}
+      comeFromProbes_(program_->comeFroms().size()) {
+  history_.attach(*run_);
+}
 
 Debugger::~Debugger() {
   terminate();
@@ -137,7 +142,7 @@ void Debugger::runThread() {
       std::unique_lock lock(mutex_);
       stopHere(lock, {StopReason::entry, "Stopped before the first statement", {}, {}}, 0, false);
     }
-    program_->run(io_, observer_.get());
+    run_->perform(observer_.get());
     io_.flush();
     if (options_.stopAtEnd) {
       std::unique_lock lock(mutex_);
@@ -184,8 +189,7 @@ std::optional<std::uint32_t> Debugger::nextAfterLabelled(std::uint32_t index) co
   int matches = 0;
   for (const ComeFromStatement* comeFrom : program_->comeFroms()) {
     try {
-      // Evaluating changes nothing: expressions only read variables.
-      if (!comeFrom->labelExpression().evaluate().equals(label)) continue;
+      if (!run_->evaluate(comeFrom->labelExpression()).equals(label)) continue;
     } catch (const Exception&) {
       continue;  // one that reads a variable without a value names no label
     }
@@ -217,7 +221,7 @@ void Debugger::arriveAt(std::uint32_t pc, bool jumped, bool dataChanged) {
   DebugStop stop{StopReason::step, {}, {}, {}};
   bool stopping = false;
   if (pc < view_->statementCount() && breakpoints_.at(pc)) {
-    Breakpoints::Hit hit = breakpoints_.evaluate(pc, currentValues(*program_), true);
+    Breakpoints::Hit hit = breakpoints_.evaluate(pc, liveValues(), true);
     if (!hit.log.empty()) {
       lock.unlock();
       io_.flush();
@@ -276,7 +280,7 @@ std::string Debugger::failureText(const Statement* failing,
   if (!culprit) return text;
   std::optional<Int> value;
   try {
-    value = culprit->labelExpression().evaluate();
+    value = run_->evaluate(culprit->labelExpression());
   } catch (const Exception&) {
     return text + " in the label expression of " + view_->describe(view_->indexOf(*culprit));
   }
@@ -285,7 +289,7 @@ std::string Debugger::failureText(const Statement* failing,
     for (const ComeFromStatement* first : program_->comeFroms()) {
       if (first == culprit) break;
       try {
-        if (!first->labelExpression().evaluate().equals(*value)) continue;
+        if (!run_->evaluate(first->labelExpression()).equals(*value)) continue;
       } catch (const Exception&) {
         continue;
       }
@@ -307,14 +311,14 @@ bool Debugger::watchesChanged(std::uint32_t variable) {
     std::string what;
     if (target.kind == DataTarget::Kind::variable) {
       if (target.index != variable) continue;
-      now = stored.value();
+      now = run_->value(stored);
       what = stored.name();
     } else {
-      const auto& readers = stored.comeFroms();
-      if (std::find(readers.begin(), readers.end(), target.index) == readers.end()) continue;
+      const std::span<const std::uint32_t> reading = readers(variable);
+      if (std::find(reading.begin(), reading.end(), target.index) == reading.end()) continue;
       const ComeFromStatement& comeFrom = *program_->comeFroms()[target.index];
       try {
-        now = comeFrom.labelExpression().evaluate();
+        now = run_->evaluate(comeFrom.labelExpression());
       } catch (const Exception&) {
         // Names no label while a variable it reads has no value.
       }
@@ -465,14 +469,14 @@ std::vector<BreakpointAnswer> Debugger::setDataBreakpoints(const std::vector<std
     std::optional<Int> now;
     if (target->kind == DataTarget::Kind::variable) {
       watchFlags_[target->index] = 1;
-      if (variables[target->index]->hasValue()) now = variables[target->index]->value();
+      now = run_->value(*variables[target->index]);
     } else {
       for (std::uint32_t v = 0; v < variables.size(); ++v) {
-        const auto& readers = variables[v]->comeFroms();
-        if (std::find(readers.begin(), readers.end(), target->index) != readers.end())
+        const std::span<const std::uint32_t> reading = readers(v);
+        if (std::find(reading.begin(), reading.end(), target->index) != reading.end())
           watchFlags_[v] = 1;
       }
-      now = comeFromValue(target->index, currentValues(*program_));
+      now = comeFromValue(target->index, liveValues());
     }
     watches_.push_back(*target);
     watchIds_.push_back(answer.id);
@@ -643,7 +647,7 @@ bool Debugger::moveInHistory(DebugAction action) {
     return true;
   }
   if (livePc_ < view_->statementCount() && breakpoints_.at(livePc_)) {
-    Breakpoints::Hit hit = breakpoints_.evaluate(livePc_, currentValues(*program_), false);
+    Breakpoints::Hit hit = breakpoints_.evaluate(livePc_, liveValues(), false);
     if (hit.verdict == Breakpoints::Verdict::stop) {
       showHistoryStop(hit.byLabel ? StopReason::labelBreakpoint : StopReason::breakpoint,
                       "Breakpoint before " + view_->describe(livePc_), std::move(hit.ids));
@@ -658,13 +662,13 @@ bool Debugger::dataChangeAt(const RunHistory::Step& step, VariableValues& before
   if (stored == nullptr || watches_.empty()) return false;
   const std::uint32_t variable = view_->assigned(step.statement);
   if (!watchFlags_[variable]) return false;
-  const auto& readers = program_->variables()[variable]->comeFroms();
+  const std::span<const std::uint32_t> reading = readers(variable);
   for (const DataTarget& target : watches_) {
     if (target.kind == DataTarget::Kind::variable) {
       if (target.index == variable && !sameValue(before[variable], *stored)) return true;
       continue;
     }
-    if (std::find(readers.begin(), readers.end(), target.index) == readers.end()) continue;
+    if (std::find(reading.begin(), reading.end(), target.index) == reading.end()) continue;
     const std::optional<Int> was = comeFromValue(target.index, before);
     std::optional<Int> kept = std::exchange(before[variable], *stored);
     const std::optional<Int> now = comeFromValue(target.index, before);
@@ -721,7 +725,7 @@ bool Debugger::ended() const {
 }
 
 VariableValues Debugger::valuesAt(std::uint64_t step) const {
-  if (step == history_.steps()) return currentValues(*program_);
+  if (step == history_.steps()) return liveValues();
   if (step < history_.earliest() || step > history_.steps())
     throw DebugError("Step " + std::to_string(step) + " is not in the history");
   return history_.valuesAt(step);
@@ -836,8 +840,8 @@ std::string Debugger::setVariable(const std::string& name, const std::string& va
   const auto found = std::find_if(variables.begin(), variables.end(),
                                   [&](const auto& variable) { return variable->name() == name; });
   if (found == variables.end()) throw DebugError("The program has no variable " + name);
-  Variable& variable = **found;
-  if (!variable.comeFroms().empty()) {
+  const Variable& variable = **found;
+  if (!readers(variable.index()).empty()) {
     throw DebugError(name +
                      " is read by the label expression of a COME FROM, so changing it here would "
                      "change where control goes behind the run's back; it cannot be set");
@@ -845,11 +849,11 @@ std::string Debugger::setVariable(const std::string& name, const std::string& va
   ExpressionProbe probe(*view_, valueText);
   Int value;
   try {
-    value = probe.evaluate(currentValues(*program_));
+    value = probe.evaluate(liveValues());
   } catch (const Exception& failure) {
     throw DebugError(failure.message());
   }
-  variable.assign(value);
+  run_->setValue(variable, value);
   history_.valuesChanged(io_.offsets());
   const auto index = static_cast<std::uint32_t>(found - variables.begin());
   for (std::size_t i = 0; i < watches_.size(); ++i) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +35,9 @@
 #include "driver/debugger/program_view.h"
 #include "driver/debugger/run_history.h"
 #include "frontend/source_map.h"
+#include "interp/image.h"
 #include "interp/program.h"
+#include "interp/run.h"
 #include "interp/run_observer.h"
 
 namespace tarn {
@@ -164,6 +167,13 @@ class Debugger {
   void showHistoryStop(StopReason reason, std::string description, std::vector<int> ids);
   bool dataChangeAt(const RunHistory::Step& step, VariableValues& before, const Int* stored) const;
   std::optional<Int> comeFromValue(std::uint32_t number, const VariableValues& values) const;
+  // The run's current values.
+  VariableValues liveValues() const { return currentValues(*run_, program_->variables().size()); }
+  // The numbers of the COME FROMs whose label expressions read variable `variable`.
+  std::span<const std::uint32_t> readers(std::uint32_t variable) const {
+    return {image_->readers.data() + image_->readerStarts[variable],
+            image_->readers.data() + image_->readerStarts[variable + 1]};
+  }
 
   std::string source_;
   SourceMap map_;
@@ -173,6 +183,8 @@ class Debugger {
   DebugOptions options_;
   std::unique_ptr<Observer> observer_;
   DebugIo io_;
+  std::unique_ptr<Image> image_;
+  std::unique_ptr<Run> run_;
   RunHistory history_;
   Breakpoints breakpoints_;
 

@@ -4,6 +4,7 @@
 
 #include "driver/debugger/debug_error.h"
 #include "frontend/parse_program.h"
+#include "interp/register_file.h"
 #include "interp/tell_statement.h"
 #include "interp/variable.h"
 
@@ -16,13 +17,7 @@ constexpr std::string_view prefix = "TELL ";
 }  // namespace
 
 ExpressionProbe::ExpressionProbe(const ProgramView& view, std::string text)
-    : view_(&view), text_(std::move(text)) {
-  parse();
-}
-
-ExpressionProbe::~ExpressionProbe() = default;
-
-void ExpressionProbe::parse() {
+    : text_(std::move(text)) {
   // One TELL item is exactly one expression: whatever else the text holds (a second
   // expression, a keyword) makes more items or more statements.
   std::unique_ptr<Program> program;
@@ -38,30 +33,24 @@ void ExpressionProbe::parse() {
   }
   expression_ = static_cast<const TellStatement*>(statements[0])->items()[0];
   std::unordered_map<std::string, std::uint32_t> byName;
-  const auto& variables = view_->program().variables();
+  const auto& variables = view.program().variables();
   for (std::uint32_t i = 0; i < variables.size(); ++i) byName.emplace(variables[i]->name(), i);
-  bindings_.clear();
   for (const auto& variable : program->variables()) {
     const auto found = byName.find(variable->name());
-    bindings_.emplace_back(variable.get(),
-                           found == byName.end() ? ProgramView::none : found->second);
+    bindings_.push_back(found == byName.end() ? ProgramView::none : found->second);
   }
   program_ = std::move(program);
 }
 
+ExpressionProbe::~ExpressionProbe() = default;
+
 Int ExpressionProbe::evaluate(const VariableValues& values) {
-  // A variable cannot lose its value again, so a probe whose variable must have none now is
-  // parsed afresh.
-  for (const auto& [variable, index] : bindings_) {
-    if (variable->hasValue() && (index == ProgramView::none || !values[index])) {
-      parse();
-      break;
-    }
+  RegisterFile registers(static_cast<std::uint32_t>(bindings_.size()));
+  for (std::uint32_t v = 0; v < bindings_.size(); ++v) {
+    if (bindings_[v] != ProgramView::none && values[bindings_[v]])
+      registers.set(v, *values[bindings_[v]]);
   }
-  for (const auto& [variable, index] : bindings_) {
-    if (index != ProgramView::none && values[index]) variable->assign(*values[index]);
-  }
-  return expression_->evaluate();
+  return expression_->evaluate(registers);
 }
 
 }  // namespace tarn

@@ -31,14 +31,11 @@ class ExpressionProbe {
   Int evaluate(const VariableValues& values);
 
  private:
-  void parse();
-
-  const ProgramView* view_;
   std::string text_;
   std::unique_ptr<Program> program_;
   const Expression* expression_ = nullptr;
-  // Each variable of the probe and the index of the program's variable of that name, or none.
-  std::vector<std::pair<Variable*, std::uint32_t>> bindings_;
+  // For each variable of the probe, the index of the program's variable of that name, or none.
+  std::vector<std::uint32_t> bindings_;
 };
 
 }  // namespace tarn

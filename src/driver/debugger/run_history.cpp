@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bigint/check.h"
-#include "interp/variable.h"
+#include "interp/register_file.h"
 
 namespace tarn {
 
@@ -30,16 +30,11 @@ std::size_t intMemory(const Int& value) {
 
 }  // namespace
 
-VariableValues currentValues(const Program& program) {
+VariableValues currentValues(const Run& run, std::size_t count) {
   VariableValues values;
-  values.reserve(program.variables().size());
-  for (const auto& variable : program.variables()) {
-    if (variable->hasValue()) {
-      values.emplace_back(variable->value());
-    } else {
-      values.emplace_back();
-    }
-  }
+  values.reserve(count);
+  // The variables are the first registers, in the order of Program::variables.
+  for (std::uint32_t v = 0; v < count; ++v) values.push_back(run.registers().value(v));
   return values;
 }
 
@@ -110,6 +105,16 @@ std::size_t RunHistory::valuesMemory(const VariableValues& values) {
   return bytes;
 }
 
+VariableValues RunHistory::liveValues() const {
+  const std::size_t count = view_.program().variables().size();
+  return run_ ? currentValues(*run_, count) : VariableValues(count);
+}
+
+void RunHistory::attach(const Run& run) {
+  run_ = &run;
+  begin(0, {});
+}
+
 void RunHistory::begin(std::uint64_t start, IoOffsets io) {
   chunks_.clear();
   memory_ = 0;
@@ -118,7 +123,7 @@ void RunHistory::begin(std::uint64_t start, IoOffsets io) {
   chunk->firstStep = start;
   chunks_.push_back(std::move(chunk));
   chunks_.back()->io = io;
-  chunks_.back()->values = currentValues(view_.program());
+  chunks_.back()->values = liveValues();
   chunks_.back()->memory = sizeof(Chunk) + valuesMemory(chunks_.back()->values);
   memory_ = chunks_.back()->memory;
 }
@@ -132,14 +137,14 @@ void RunHistory::append(Chunk& chunk, std::uint32_t statement, bool jumped) {
   if (jumped) ++chunk.jumps;
   const std::uint32_t assigned = view_.assigned(statement);
   if (assigned != ProgramView::none) {
-    const Variable& variable = *view_.program().variables()[assigned];
-    const std::int64_t small = variable.isSmall() ? variable.smallValue() : 0;
-    if (variable.isSmall() && small >= -(std::int64_t{1} << 61) &&
-        small < (std::int64_t{1} << 61)) {
-      putVarint(chunk.bytes, zigzag(small) << 1);
+    // The variables are the first registers.
+    const Register& stored = run_->registers().data()[assigned];
+    if (stored.size == ValueSize::word && stored.low >= -(std::int64_t{1} << 61) &&
+        stored.low < (std::int64_t{1} << 61)) {
+      putVarint(chunk.bytes, zigzag(stored.low) << 1);
     } else {
       putVarint(chunk.bytes, chunk.longValues.size() << 1 | 1);
-      chunk.longValues.push_back(variable.value());
+      chunk.longValues.push_back(*run_->registers().value(assigned));
       const std::size_t added = intMemory(chunk.longValues.back());
       chunk.memory += added;
       memory_ += added;
@@ -161,7 +166,7 @@ void RunHistory::newChunk(IoOffsets io) {
   chunk->previous = previous.steps > 0 ? previous.last : previous.previous;
   chunk->last = chunk->previous;
   chunk->io = io;
-  chunk->values = currentValues(view_.program());
+  chunk->values = liveValues();
   chunk->memory = sizeof(Chunk) + valuesMemory(chunk->values);
   memory_ += chunk->memory;
   chunks_.push_back(std::move(chunk));
@@ -171,7 +176,7 @@ void RunHistory::valuesChanged(IoOffsets io) {
   Chunk& current = *chunks_.back();
   if (current.steps == 0) {
     memory_ -= current.memory;
-    current.values = currentValues(view_.program());
+    current.values = liveValues();
     current.memory = sizeof(Chunk) + valuesMemory(current.values);
     memory_ += current.memory;
     return;

@@ -28,6 +28,7 @@
 
 #include "bigint/int.h"
 #include "driver/debugger/program_view.h"
+#include "interp/run.h"
 
 namespace tarn {
 
@@ -35,8 +36,8 @@ namespace tarn {
 // has no value yet.
 using VariableValues = std::vector<std::optional<Int>>;
 
-// The current values of a program's variables.
-VariableValues currentValues(const Program& program);
+// The current values of the `count` variables of a run.
+VariableValues currentValues(const Run& run, std::size_t count);
 
 // What the run had read and written by the start of a chunk.
 struct IoOffsets {
@@ -66,6 +67,9 @@ class RunHistory {
   RunHistory(const ProgramView& view, std::size_t limitBytes,
              std::uint64_t minimumChunkSteps = 4096);
 
+  // The run whose steps are recorded from now on, from its current values; until then the
+  // history holds one state, every variable without a value.
+  void attach(const Run& run);
   // Starts over with the values before step `start` (the variables' current values).
   void begin(std::uint64_t start, IoOffsets io);
   // Records the step just performed (the program's variables hold what it stored). Begins a
@@ -133,7 +137,11 @@ class RunHistory {
             std::optional<std::uint64_t>& found, bool first) const;
   static std::size_t valuesMemory(const VariableValues& values);
 
+  // The variables' current values: the run's, or none before a run is attached.
+  VariableValues liveValues() const;
+
   const ProgramView& view_;
+  const Run* run_ = nullptr;
   std::size_t limit_;
   std::uint64_t chunkSteps_;
   std::deque<std::unique_ptr<Chunk>> chunks_;
