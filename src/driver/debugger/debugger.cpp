@@ -184,19 +184,13 @@ void Debugger::serveInterrupt(std::unique_lock<std::mutex>& lock) {
 }
 
 std::optional<std::uint32_t> Debugger::nextAfterLabelled(std::uint32_t index) const {
-  const Int& label = *view_->statement(index).label();
-  std::uint32_t found = ProgramView::none;
-  int matches = 0;
-  for (const ComeFromStatement* comeFrom : program_->comeFroms()) {
-    try {
-      if (!run_->evaluate(comeFrom->labelExpression()).equals(label)) continue;
-    } catch (const Exception&) {
-      continue;  // one that reads a variable without a value names no label
-    }
-    if (++matches == 2) return std::nullopt;
-    found = view_->comeFromStatement(comeFrom->number());
-  }
-  return found;
+  // The run keeps which COME FROM names which label, so this is what its own lookup finds.
+  const auto label = static_cast<std::uint32_t>(view_->labelNumber(index));
+  const LabelNaming& naming = run_->naming();
+  const std::uint32_t count = naming.namingCount(label);
+  if (count == 0) return ProgramView::none;
+  if (count > 1) return std::nullopt;
+  return view_->comeFromStatement(naming.anyNaming(label));
 }
 
 void Debugger::afterStatement(std::uint32_t index, bool dataChanged) {
@@ -205,9 +199,12 @@ void Debugger::afterStatement(std::uint32_t index, bool dataChanged) {
     // Two COME FROMs name the label: the run fails right after, and stops there.
     if (!next) return;
     if (*next != ProgramView::none) {
-      // Decided when the COME FROM takes control.
-      deferred_ = true;
-      deferredData_ = deferredData_ || dataChanged;
+      // Decided when the COME FROM takes control; a breakpoint after this statement in
+      // source order is not reached.
+      if (dataChanged || stepEvery_ || interrupt_.load(std::memory_order_relaxed)) {
+        deferred_ = true;
+        deferredData_ = deferredData_ || dataChanged;
+      }
       return;
     }
   }

@@ -27,7 +27,9 @@ ProgramView::ProgramView(const Program& program, std::string_view source, const 
     positions_.push_back(lines.position(map.statementOffsets[index]));
     const Variable* variable = statement->assignedVariable();
     assigned_.push_back(variable ? variableIndices_.at(variable) : none);
-    if (const Int* label = statement->label()) labels_.emplace(label->toString(), index);
+    const Int* label = statement->label();
+    labelNumbers_.push_back(label ? program.labelTable().find(*label) : -1);
+    if (label) labels_.emplace(label->toString(), index);
     ++index;
   }
   for (const ComeFromStatement* comeFrom : program.comeFroms())

@@ -45,6 +45,9 @@ class ProgramView {
   std::uint32_t comeFromStatement(std::uint32_t comeFromNumber) const noexcept {
     return comeFromStatements_[comeFromNumber];
   }
+  // The number of statement `index`'s label in the program's label table (the run's naming
+  // counts by it), or -1 for a statement without a label.
+  std::int32_t labelNumber(std::uint32_t index) const noexcept { return labelNumbers_[index]; }
   // The statement with this label, if any.
   std::optional<std::uint32_t> labelled(const Int& label) const;
   // The statements whose first token is on `line` (from 1).
@@ -60,6 +63,7 @@ class ProgramView {
   std::vector<std::string> texts_;
   std::vector<SourcePosition> positions_;
   std::vector<std::uint32_t> assigned_;
+  std::vector<std::int32_t> labelNumbers_;
   std::unordered_map<const Variable*, std::uint32_t> variableIndices_;
   std::vector<std::uint32_t> comeFromStatements_;
   std::unordered_map<std::string, std::uint32_t> labels_;  // by decimal text
