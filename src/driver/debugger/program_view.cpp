@@ -5,6 +5,7 @@
 #include "bigint/check.h"
 #include "driver/trace/trace_text.h"
 #include "interp/come_from_statement.h"
+#include "interp/variable.h"
 
 namespace tarn {
 
@@ -13,9 +14,6 @@ ProgramView::ProgramView(const Program& program, std::string_view source, const 
   const StatementList& statements = program.statements();
   TARN_CHECK("debugger", map.statementOffsets.size() == statements.size());
   const SourceLines lines(source);
-  const auto& variables = program.variables();
-  for (std::uint32_t i = 0; i < variables.size(); ++i)
-    variableIndices_.emplace(variables[i].get(), i);
   pointers_.reserve(statements.size());
   indices_.reserve(statements.size());
   positions_.reserve(statements.size());
@@ -26,7 +24,7 @@ ProgramView::ProgramView(const Program& program, std::string_view source, const 
     indices_.emplace(statement, index);
     positions_.push_back(lines.position(map.statementOffsets[index]));
     const Variable* variable = statement->assignedVariable();
-    assigned_.push_back(variable ? variableIndices_.at(variable) : none);
+    assigned_.push_back(variable ? variable->index() : none);
     const Int* label = statement->label();
     labelNumbers_.push_back(label ? program.labelTable().find(*label) : -1);
     if (label) labels_.emplace(label->toString(), index);

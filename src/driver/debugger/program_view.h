@@ -39,9 +39,6 @@ class ProgramView {
   std::string describe(std::uint32_t index) const;
   // The variable (by its index in Program::variables) that statement `index` assigns, or none.
   std::uint32_t assigned(std::uint32_t index) const noexcept { return assigned_[index]; }
-  std::uint32_t variableIndex(const Variable& variable) const {
-    return variableIndices_.at(&variable);
-  }
   std::uint32_t comeFromStatement(std::uint32_t comeFromNumber) const noexcept {
     return comeFromStatements_[comeFromNumber];
   }
@@ -64,7 +61,6 @@ class ProgramView {
   std::vector<SourcePosition> positions_;
   std::vector<std::uint32_t> assigned_;
   std::vector<std::int32_t> labelNumbers_;
-  std::unordered_map<const Variable*, std::uint32_t> variableIndices_;
   std::vector<std::uint32_t> comeFromStatements_;
   std::unordered_map<std::string, std::uint32_t> labels_;  // by decimal text
 };
