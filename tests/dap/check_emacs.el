@@ -25,11 +25,16 @@
       dap-breakpoints-file (make-temp-file "tarn-dap-breakpoints"))
 (setq inhibit-message t)
 
+;; The set-up the README gives, word for word, with tarn-dap found on the path.
+(add-to-list 'exec-path (file-name-directory tarn-adapter))
+(setenv "PATH" (concat (file-name-directory tarn-adapter) path-separator (getenv "PATH")))
 (dap-register-debug-provider
  "tarn"
  (lambda (conf)
-   (plist-put conf :dap-server-path (list tarn-adapter))
+   (plist-put conf :dap-server-path '("tarn-dap"))
+   (unless (plist-get conf :program) (plist-put conf :program (buffer-file-name)))
    conf))
+(dap-register-debug-template "Tarn :: Run" (list :type "tarn" :request "launch" :name "Tarn"))
 
 (defvar tarn-frames nil "Each frame dap-mode made active, newest first: (line . name).")
 (defvar tarn-terminated nil)
@@ -86,7 +91,7 @@
 (cl-letf (((symbol-function 'read-string) (lambda (&rest _) "i // 3")))
   (call-interactively #'dap-breakpoint-condition))
 
-(tarn-stops-at 9 (dap-debug (list :type "tarn" :request "launch" :name "tarn" :program tarn-program)))
+(tarn-stops-at 9 (dap-debug (copy-tree (cdr (assoc "Tarn :: Run" dap-debug-template-configurations)))))
 (tarn-expect "variables at the conditional breakpoint"
              (list (assoc "i" (tarn-values)) (assoc "sum" (tarn-values)))
              '(("i" . "3") ("sum" . "3")))
