@@ -14,11 +14,13 @@
 namespace tarn {
 namespace {
 
-class NoIo final : public ProgramIo {
+// Counts the output, throws it away.
+class CountingIo final : public ProgramIo {
  public:
   std::size_t readInput(char*, std::size_t) override { return 0; }
-  void writeOutput(const char*, std::size_t) override {}
-  void performBlank() override {}
+  void writeOutput(const char*, std::size_t count) override { written += count; }
+  void performBlank() override { ++written; }
+  std::uint64_t written = 0;
 };
 
 // Runs a program, recording every step into a history and, beside it, the values after each
@@ -35,15 +37,17 @@ struct Recording : RunObserver {
   void run() {
     history.attach(live);
     truth.push_back(values());
+    written.push_back(0);
     live.perform(this);
   }
   VariableValues values() const { return currentValues(live, program->variables().size()); }
   void statementPerformed(const Statement& statement) override {
     const std::uint32_t index = view.indexOf(statement);
-    history.record(index, jumped, {});
+    history.record(index, jumped, io.written);
     steps.push_back({static_cast<std::uint64_t>(steps.size()), index, jumped});
     jumped = false;
     truth.push_back(values());
+    written.push_back(io.written);
   }
   void comeFromTaken(const Statement&, const ComeFromStatement&) override { jumped = true; }
 
@@ -52,12 +56,13 @@ struct Recording : RunObserver {
   std::unique_ptr<Program> program;
   ProgramView view;
   Image image;
-  NoIo io;
+  CountingIo io;
   Run live;
   RunHistory history;
   bool jumped = false;
   std::vector<VariableValues> truth;
   std::vector<RunHistory::Step> steps;
+  std::vector<std::uint64_t> written;  // the output written by each step
 };
 
 void expectSame(const VariableValues& actual, const VariableValues& expected, std::uint64_t step) {
@@ -71,11 +76,12 @@ void expectSame(const VariableValues& actual, const VariableValues& expected, st
 }
 
 // A loop whose values pass 2^62 (stored beside the steps), 2^64 and 2^128 and go negative,
-// with a jump every few steps and a variable that has no value until late.
+// with a jump every few steps, output of growing length and a variable that has no value until
+// late.
 const std::string loopProgram =
     "CALL 1 x\nCALL 0 k\n1 NOTE start\n21 NOTE spare\nCOME FROM 1\n"
-    "COME FROM 21 + SGN (k - 70)\n  CALL x * (0 - 7) x\n  CALL k + 1 k\n20 NOTE foot\nCALL x "
-    "late\n";
+    "COME FROM 21 + SGN (k - 70)\n  CALL x * (0 - 7) x\n  TELL x k\n  CALL k + 1 k\n"
+    "20 NOTE foot\nCALL x late\n";
 
 TEST(RunHistory, EveryStepReplaysToTheValuesItHadAcrossChunks) {
   Recording recording(loopProgram, std::size_t{1} << 30, 4);
@@ -86,6 +92,7 @@ TEST(RunHistory, EveryStepReplaysToTheValuesItHadAcrossChunks) {
   for (std::uint64_t n = 0; n <= history.steps(); ++n) {
     std::optional<RunHistory::Step> step;
     expectSame(history.valuesAt(n, &step), recording.truth[n], n);
+    EXPECT_EQ(history.outputAt(n), recording.written[n]) << n;
     ASSERT_EQ(step.has_value(), n < history.steps());
     if (step) {
       EXPECT_EQ(step->statement, recording.steps[n].statement) << n;
@@ -98,7 +105,7 @@ TEST(RunHistory, WalksFindTheNearestStepEachWayAndJumpsComeNewestFirst) {
   Recording recording(loopProgram, std::size_t{1} << 30, 4);
   recording.run();
   const RunHistory& history = recording.history;
-  const std::uint32_t foot = 8;  // 20 NOTE foot
+  const std::uint32_t foot = 9;  // 20 NOTE foot
   auto atFoot = [&](const RunHistory::Step& step, VariableValues&, const Int*) {
     return step.statement == foot;
   };
@@ -154,7 +161,7 @@ TEST(RunHistory, ValuesChangedFromOutsideReplayFromThen) {
   RunHistory& history = recording.history;
   const std::uint64_t before = history.steps();
   recording.live.setValue(*recording.program->variables()[0], Int(40));
-  history.valuesChanged({});
+  history.valuesChanged(0);
   EXPECT_TRUE(history.valuesAt(before)[0]->equalsInt(40));
   EXPECT_TRUE(history.valuesAt(before - 1)[0]->equalsInt(1));
 }

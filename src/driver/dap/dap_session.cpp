@@ -456,6 +456,7 @@ json DapSession::variables(const json& arguments) {
          {std::pair<std::string, std::string>{"step", std::to_string(scope.step)},
           {"steps recorded", std::to_string(session.stepsRecorded())},
           {"earliest step held", std::to_string(session.earliestStep())},
+          {"output bytes written", std::to_string(session.outputAt(scope.step))},
           {"memory",
            megabytes(session.historyBytes()) + " of " + megabytes(session.historyLimitBytes())}}) {
       list.push_back({{"name", name}, {"value", value}, {"variablesReference", 0}});

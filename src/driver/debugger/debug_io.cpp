@@ -16,7 +16,6 @@ std::size_t DebugIo::readInput(char* buffer, std::size_t capacity) {
   } else {
     count = console_(buffer, capacity);
   }
-  inputBytes_ += count;
   return count;
 }
 

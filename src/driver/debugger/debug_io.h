@@ -31,7 +31,7 @@ class DebugIo final : public ProgramIo {
 
   // Hands what is gathered to the client.
   void flush();
-  IoOffsets offsets() const noexcept { return {inputBytes_, outputBytes_}; }
+  std::uint64_t outputBytes() const noexcept { return outputBytes_; }
 
  private:
   static constexpr std::size_t pieceBytes = 16 * 1024;
@@ -43,7 +43,6 @@ class DebugIo final : public ProgramIo {
   ConsoleReader console_;
   std::string pending_;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
-  std::uint64_t inputBytes_ = 0;
   std::uint64_t outputBytes_ = 0;
 };
 

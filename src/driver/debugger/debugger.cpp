@@ -45,7 +45,7 @@ class Debugger::Observer final : public RunObserver {
         [[unlikely]] {
       index = d_.view_->indexOf(statement);
     }
-    d_.history_.record(index, jumped_, d_.io_.offsets());
+    d_.history_.record(index, jumped_, d_.io_.outputBytes());
     jumped_ = false;
     expected_ = index + 1;
     from_ = index;
@@ -851,7 +851,7 @@ std::string Debugger::setVariable(const std::string& name, const std::string& va
     throw DebugError(failure.message());
   }
   run_->setValue(variable, value);
-  history_.valuesChanged(io_.offsets());
+  history_.valuesChanged(io_.outputBytes());
   const auto index = static_cast<std::uint32_t>(found - variables.begin());
   for (std::size_t i = 0; i < watches_.size(); ++i) {
     if (watches_[i].kind == DataTarget::Kind::variable && watches_[i].index == index)
@@ -869,6 +869,15 @@ std::uint64_t Debugger::stepsRecorded() const {
 std::uint64_t Debugger::earliestStep() const {
   std::lock_guard lock(mutex_);
   return history_.earliest();
+}
+
+std::uint64_t Debugger::outputAt(std::uint64_t step) const {
+  std::lock_guard lock(mutex_);
+  requireStopped();
+  if (step == history_.steps()) return io_.outputBytes();
+  if (step < history_.earliest() || step > history_.steps())
+    throw DebugError("Step " + std::to_string(step) + " is not in the history");
+  return history_.outputAt(step);
 }
 
 std::size_t Debugger::historyBytes() const {

@@ -120,6 +120,8 @@ class Debugger {
   std::uint64_t stepsRecorded() const;
   std::uint64_t earliestStep() const;
   std::size_t historyBytes() const;
+  // The bytes of output the program had written by a step.
+  std::uint64_t outputAt(std::uint64_t step) const;
   std::size_t historyLimitBytes() const noexcept { return options_.historyLimitBytes; }
 
   // The stop at a failure, while the run is stopped there.

@@ -25,6 +25,7 @@ ProgramView::ProgramView(const Program& program, std::string_view source, const 
     positions_.push_back(lines.position(map.statementOffsets[index]));
     const Variable* variable = statement->assignedVariable();
     assigned_.push_back(variable ? variable->index() : none);
+    tells_.push_back(statement->kind() == Statement::Kind::tell);
     const Int* label = statement->label();
     labelNumbers_.push_back(label ? program.labelTable().find(*label) : -1);
     if (label) labels_.emplace(label->toString(), index);

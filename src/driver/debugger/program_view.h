@@ -42,6 +42,8 @@ class ProgramView {
   std::uint32_t comeFromStatement(std::uint32_t comeFromNumber) const noexcept {
     return comeFromStatements_[comeFromNumber];
   }
+  // Whether statement `index` is a TELL.
+  bool tells(std::uint32_t index) const noexcept { return tells_[index]; }
   // The number of statement `index`'s label in the program's label table (the run's naming
   // counts by it), or -1 for a statement without a label.
   std::int32_t labelNumber(std::uint32_t index) const noexcept { return labelNumbers_[index]; }
@@ -61,6 +63,7 @@ class ProgramView {
   std::vector<SourcePosition> positions_;
   std::vector<std::uint32_t> assigned_;
   std::vector<std::int32_t> labelNumbers_;
+  std::vector<bool> tells_;
   std::vector<std::uint32_t> comeFromStatements_;
   std::unordered_map<std::string, std::uint32_t> labels_;  // by decimal text
 };

@@ -42,7 +42,10 @@ VariableValues currentValues(const Run& run, std::size_t count) {
 class RunHistory::Reader {
  public:
   Reader(const ProgramView& view, const Chunk& chunk)
-      : view_(&view), chunk_(&chunk), last_(chunk.previous) {}
+      : view_(&view), chunk_(&chunk), last_(chunk.previous), output_(chunk.outputAtStart) {}
+
+  // The output written by the last step read.
+  std::uint64_t output() const noexcept { return output_; }
 
   // The next step: its statement, its flag and the value it stores, if it stores one.
   void next(std::uint32_t& statement, bool& jumped, std::optional<Int>& stored) {
@@ -52,6 +55,7 @@ class RunHistory::Reader {
     // ProgramView::none + 1 wraps to 0: the first statement is the one after "none".
     statement = static_cast<std::uint32_t>(static_cast<std::int64_t>(last_ + 1) + distance);
     last_ = statement;
+    if (view_->tells(statement)) output_ += varint();
     if (view_->assigned(statement) == ProgramView::none) {
       stored.reset();
       return;
@@ -84,6 +88,7 @@ class RunHistory::Reader {
   const Chunk* chunk_;
   std::size_t at_ = 0;
   std::uint32_t last_;
+  std::uint64_t output_;
 };
 
 RunHistory::RunHistory(const ProgramView& view, std::size_t limitBytes,
@@ -94,7 +99,7 @@ RunHistory::RunHistory(const ProgramView& view, std::size_t limitBytes,
       // steps a variable, snapshots take at most about as much as the steps.
       chunkSteps_(
           std::max<std::uint64_t>(minimumChunkSteps, 16 * view.program().variables().size())) {
-  begin(0, {});
+  begin(0, 0);
 }
 
 std::size_t RunHistory::valuesMemory(const VariableValues& values) {
@@ -112,29 +117,33 @@ VariableValues RunHistory::liveValues() const {
 
 void RunHistory::attach(const Run& run) {
   run_ = &run;
-  begin(0, {});
+  begin(0, 0);
 }
 
-void RunHistory::begin(std::uint64_t start, IoOffsets io) {
+void RunHistory::begin(std::uint64_t start, std::uint64_t outputBytes) {
   chunks_.clear();
   memory_ = 0;
-  begun_ = start;
   auto chunk = std::make_unique<Chunk>();
   chunk->firstStep = start;
+  chunk->outputAtStart = chunk->lastOutput = outputBytes;
   chunks_.push_back(std::move(chunk));
-  chunks_.back()->io = io;
   chunks_.back()->values = liveValues();
   chunks_.back()->memory = sizeof(Chunk) + valuesMemory(chunks_.back()->values);
   memory_ = chunks_.back()->memory;
 }
 
-void RunHistory::append(Chunk& chunk, std::uint32_t statement, bool jumped) {
+void RunHistory::append(Chunk& chunk, std::uint32_t statement, bool jumped,
+                        std::uint64_t outputBytes) {
   const std::size_t capacity = chunk.bytes.capacity();
   const std::int64_t distance =
       static_cast<std::int64_t>(statement) - static_cast<std::int64_t>(chunk.last + 1);
   putVarint(chunk.bytes, zigzag(distance) << 1 | (jumped ? 1 : 0));
   chunk.last = statement;
   if (jumped) ++chunk.jumps;
+  if (view_.tells(statement)) {
+    putVarint(chunk.bytes, outputBytes - chunk.lastOutput);
+    chunk.lastOutput = outputBytes;
+  }
   const std::uint32_t assigned = view_.assigned(statement);
   if (assigned != ProgramView::none) {
     // The variables are the first registers.
@@ -153,26 +162,26 @@ void RunHistory::append(Chunk& chunk, std::uint32_t statement, bool jumped) {
   memory_ += chunk.bytes.capacity() - capacity;
 }
 
-void RunHistory::startChunk(IoOffsets io) {
-  newChunk(io);
+void RunHistory::startChunk(std::uint64_t outputBytes) {
+  newChunk(outputBytes);
   // The chunk being written is never dropped, so the history always reaches its own start.
   while (memory_ > limit_ && chunks_.size() > 1) dropOldest();
 }
 
-void RunHistory::newChunk(IoOffsets io) {
+void RunHistory::newChunk(std::uint64_t outputBytes) {
   const Chunk& previous = *chunks_.back();
   auto chunk = std::make_unique<Chunk>();
   chunk->firstStep = previous.firstStep + previous.steps;
   chunk->previous = previous.steps > 0 ? previous.last : previous.previous;
   chunk->last = chunk->previous;
-  chunk->io = io;
+  chunk->outputAtStart = chunk->lastOutput = outputBytes;
   chunk->values = liveValues();
   chunk->memory = sizeof(Chunk) + valuesMemory(chunk->values);
   memory_ += chunk->memory;
   chunks_.push_back(std::move(chunk));
 }
 
-void RunHistory::valuesChanged(IoOffsets io) {
+void RunHistory::valuesChanged(std::uint64_t outputBytes) {
   Chunk& current = *chunks_.back();
   if (current.steps == 0) {
     memory_ -= current.memory;
@@ -181,7 +190,7 @@ void RunHistory::valuesChanged(IoOffsets io) {
     memory_ += current.memory;
     return;
   }
-  startChunk(io);
+  startChunk(outputBytes);
 }
 
 void RunHistory::dropOldest() {
@@ -202,7 +211,7 @@ std::size_t RunHistory::chunkOf(std::uint64_t step) const {
 }
 
 void RunHistory::replay(std::size_t c, std::uint64_t end, VariableValues& values,
-                        std::optional<Step>* step) const {
+                        std::optional<Step>* step, std::uint64_t* outputBytes) const {
   const Chunk& chunk = *chunks_[c];
   values = chunk.values;
   Reader reader(view_, chunk);
@@ -210,6 +219,7 @@ void RunHistory::replay(std::size_t c, std::uint64_t end, VariableValues& values
   std::uint32_t statement = 0;
   bool jumped = false;
   for (std::uint64_t n = chunk.firstStep; n < stop; ++n) reader.apply(values, statement, jumped);
+  if (outputBytes) *outputBytes = reader.output();
   if (!step) return;
   step->reset();
   if (end < chunk.firstStep + chunk.steps) {
@@ -225,8 +235,11 @@ VariableValues RunHistory::valuesAt(std::uint64_t n, std::optional<Step>* step) 
   return values;
 }
 
-IoOffsets RunHistory::ioNear(std::uint64_t n) const {
-  return chunks_[chunkOf(n)]->io;
+std::uint64_t RunHistory::outputAt(std::uint64_t n) const {
+  VariableValues values;
+  std::uint64_t output = 0;
+  replay(chunkOf(n), n, values, nullptr, &output);
+  return output;
 }
 
 bool RunHistory::walk(std::size_t c, std::uint64_t from, std::uint64_t end, const Visitor& visitor,
