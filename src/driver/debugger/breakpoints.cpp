@@ -23,8 +23,13 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-Breakpoints::Breakpoints(const ProgramView& view)
-    : view_(view), byStatement_(view.statementCount()) {}
+Breakpoints::Breakpoints(const ProgramView& view) : view_(view) {}
+
+std::vector<std::uint32_t> Breakpoints::statements() const {
+  std::vector<std::uint32_t> found;
+  for (const auto& entry : byStatement_) found.push_back(entry.first);
+  return found;
+}
 
 std::optional<std::string> Breakpoints::prepare(Breakpoint& breakpoint,
                                                 const BreakpointOptions& options) {
@@ -92,7 +97,7 @@ std::optional<std::string> Breakpoints::prepare(Breakpoint& breakpoint,
 void Breakpoints::replace(bool byLabel, std::vector<Breakpoint> fresh) {
   std::erase_if(breakpoints_, [&](const Breakpoint& b) { return b.byLabel == byLabel; });
   for (Breakpoint& breakpoint : fresh) breakpoints_.push_back(std::move(breakpoint));
-  for (auto& list : byStatement_) list.clear();
+  byStatement_.clear();
   for (std::uint32_t i = 0; i < breakpoints_.size(); ++i) {
     for (const std::uint32_t statement : breakpoints_[i].statements)
       byStatement_[statement].push_back(i);
@@ -197,7 +202,9 @@ std::string Breakpoints::logLine(Breakpoint& breakpoint, const VariableValues& v
 Breakpoints::Hit Breakpoints::evaluate(std::uint32_t index, const VariableValues& values,
                                        bool counting) {
   Hit hit;
-  for (const std::uint32_t position : byStatement_[index]) {
+  const auto found = byStatement_.find(index);
+  if (found == byStatement_.end()) return hit;
+  for (const std::uint32_t position : found->second) {
     Breakpoint& breakpoint = breakpoints_[position];
     if (breakpoint.condition) {
       try {

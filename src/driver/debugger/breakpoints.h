@@ -70,7 +70,9 @@ class Breakpoints {
   // An id for a breakpoint kept elsewhere (a data breakpoint), unique among all of them.
   int newId() noexcept { return nextId_++; }
   // Whether a breakpoint of either kind is set on statement `index`.
-  bool at(std::uint32_t index) const noexcept { return !byStatement_[index].empty(); }
+  bool at(std::uint32_t index) const { return byStatement_.contains(index); }
+  // The statements that have a breakpoint.
+  std::vector<std::uint32_t> statements() const;
   // What the breakpoints on statement `index` say with these values; `counting` counts the hit
   // (a run going forwards) or not (a walk through the history, where hit conditions and
   // logpoints are left out).
@@ -100,8 +102,9 @@ class Breakpoints {
 
   const ProgramView& view_;
   std::vector<Breakpoint> breakpoints_;
-  // For each statement, the breakpoints (positions in breakpoints_) set on it.
-  std::vector<std::vector<std::uint32_t>> byStatement_;
+  // For each statement that has any, the breakpoints (positions in breakpoints_) set on it;
+  // a map, since a large program has millions of statements and a handful of breakpoints.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byStatement_;
   int nextId_ = 1;
 };
 

@@ -415,14 +415,17 @@ void Debugger::note(const std::string& text) const {
 
 // ---- the client's side -----------------------------------------------------------------------
 
+void Debugger::markBreakpoints() {
+  for (std::uint8_t& flags : stopFlags_) flags &= static_cast<std::uint8_t>(~breakpointFlag);
+  for (const std::uint32_t statement : breakpoints_.statements())
+    stopFlags_[statement] |= breakpointFlag;
+}
+
 std::vector<BreakpointAnswer> Debugger::setLineBreakpoints(
     const std::vector<LineBreakpoint>& lines) {
   Hold hold(*this);
   std::vector<BreakpointAnswer> answers = breakpoints_.setLines(lines);
-  for (std::uint32_t i = 0; i < view_->statementCount(); ++i) {
-    stopFlags_[i] = static_cast<std::uint8_t>((stopFlags_[i] & ~breakpointFlag) |
-                                              (breakpoints_.at(i) ? breakpointFlag : 0));
-  }
+  markBreakpoints();
   return answers;
 }
 
@@ -430,10 +433,7 @@ std::vector<BreakpointAnswer> Debugger::setLabelBreakpoints(
     const std::vector<LabelBreakpoint>& labels) {
   Hold hold(*this);
   std::vector<BreakpointAnswer> answers = breakpoints_.setLabels(labels);
-  for (std::uint32_t i = 0; i < view_->statementCount(); ++i) {
-    stopFlags_[i] = static_cast<std::uint8_t>((stopFlags_[i] & ~breakpointFlag) |
-                                              (breakpoints_.at(i) ? breakpointFlag : 0));
-  }
+  markBreakpoints();
   return answers;
 }
 
@@ -554,7 +554,7 @@ bool Debugger::moveInHistory(DebugAction action) {
       StopReason reason = StopReason::step;
       const std::optional<std::uint64_t> found = history_.findBackward(
           viewStep_, [&](const RunHistory::Step& step, VariableValues& before, const Int* stored) {
-            if (breakpoints_.at(step.statement)) {
+            if (stopFlags_[step.statement] & breakpointFlag) {
               Breakpoints::Hit hit = breakpoints_.evaluate(step.statement, before, false);
               if (hit.verdict == Breakpoints::Verdict::stop) {
                 ids = std::move(hit.ids);
@@ -603,7 +603,7 @@ bool Debugger::moveInHistory(DebugAction action) {
   const std::optional<std::uint64_t> found = history_.findForward(
       from, [&](const RunHistory::Step& step, VariableValues& before, const Int* stored) {
         if (step.number > from) {
-          if (breakpoints_.at(step.statement)) {
+          if (stopFlags_[step.statement] & breakpointFlag) {
             Breakpoints::Hit hit = breakpoints_.evaluate(step.statement, before, false);
             if (hit.verdict == Breakpoints::Verdict::stop) {
               stopAt = step.number;

@@ -157,6 +157,8 @@ class Debugger {
   void note(const std::string& text) const;
 
   // Client-side.
+  // Sets the breakpoint bit of stopFlags_ from breakpoints_; while the run is held.
+  void markBreakpoints();
   // Holds the run still (between statements, or waiting for input) while the caller edits
   // what the run reads.
   class Hold;

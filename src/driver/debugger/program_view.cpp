@@ -1,6 +1,7 @@
 #include "driver/debugger/program_view.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "bigint/check.h"
 #include "driver/trace/trace_text.h"
@@ -8,6 +9,15 @@
 #include "interp/variable.h"
 
 namespace tarn {
+
+namespace {
+
+bool byAddress(const std::pair<const Statement*, std::uint32_t>& a,
+               const std::pair<const Statement*, std::uint32_t>& b) {
+  return std::less<const Statement*>()(a.first, b.first);
+}
+
+}  // namespace
 
 ProgramView::ProgramView(const Program& program, std::string_view source, const SourceMap& map)
     : program_(program), texts_(statementTexts(program, source, map)) {
@@ -21,7 +31,7 @@ ProgramView::ProgramView(const Program& program, std::string_view source, const 
   std::uint32_t index = 0;
   for (const Statement* statement : statements) {
     pointers_.push_back(statement);
-    indices_.emplace(statement, index);
+    indices_.emplace_back(statement, index);
     positions_.push_back(lines.position(map.statementOffsets[index]));
     const Variable* variable = statement->assignedVariable();
     assigned_.push_back(variable ? variable->index() : none);
@@ -31,8 +41,17 @@ ProgramView::ProgramView(const Program& program, std::string_view source, const 
     if (label) labels_.emplace(label->toString(), index);
     ++index;
   }
+  std::sort(indices_.begin(), indices_.end(), byAddress);
   for (const ComeFromStatement* comeFrom : program.comeFroms())
-    comeFromStatements_.push_back(indices_.at(comeFrom));
+    comeFromStatements_.push_back(indexOf(*comeFrom));
+}
+
+std::uint32_t ProgramView::indexOf(const Statement& statement) const {
+  const auto found =
+      std::lower_bound(indices_.begin(), indices_.end(),
+                       std::pair<const Statement*, std::uint32_t>(&statement, 0), byAddress);
+  TARN_CHECK("debugger", found != indices_.end() && found->first == &statement);
+  return found->second;
 }
 
 std::string ProgramView::describe(std::uint32_t index) const {

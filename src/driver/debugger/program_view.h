@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "driver/trace/source_lines.h"
@@ -31,7 +32,7 @@ class ProgramView {
   }
   const Statement& statement(std::uint32_t index) const { return *pointers_[index]; }
   // The index of a statement of the program.
-  std::uint32_t indexOf(const Statement& statement) const { return indices_.at(&statement); }
+  std::uint32_t indexOf(const Statement& statement) const;
   // Source order; statementCount() for "after the last one" (the run's end).
   const std::string& text(std::uint32_t index) const { return texts_[index]; }
   SourcePosition position(std::uint32_t index) const { return positions_[index]; }
@@ -58,7 +59,9 @@ class ProgramView {
  private:
   const Program& program_;
   std::vector<const Statement*> pointers_;
-  std::unordered_map<const Statement*, std::uint32_t> indices_;
+  // Every statement's address with its index, by address: 16 bytes a statement where a hash
+  // map took three times that; looked up only off the stepping path.
+  std::vector<std::pair<const Statement*, std::uint32_t>> indices_;
   std::vector<std::string> texts_;
   std::vector<SourcePosition> positions_;
   std::vector<std::uint32_t> assigned_;
