@@ -10,7 +10,7 @@ seconds="${TARN_FUZZ_SECONDS:-15}"
 TARN_FUZZ_WORK="$(mktemp -d)"
 export TARN_FUZZ_WORK
 trap 'rm -rf "$TARN_FUZZ_WORK"' EXIT
-targets=(frontend int_text int_arithmetic program trace_render lsp native)
+targets=(frontend int_text int_arithmetic program trace_render lsp native dap)
 passed=0
 for target in "${targets[@]}"; do
   log="$TARN_FUZZ_WORK/$target.log"
