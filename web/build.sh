@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the playground into build/web (or the folder given): the interpreter as a WebAssembly
-# module with Emscripten, then the page with esbuild. Needs emscripten, node-acorn, nodejs and
+# module with Emscripten, then the page with esbuild. The same build makes the tarn command for
+# Node and puts it in web/npm/lib, where `npm pack` in web/npm takes it from. Needs emscripten, node-acorn, nodejs and
 # npm (Debian packages); `npm ci` fetches the page's own packages on first use.
 #
 #   web/build.sh [output folder]          then serve it, e.g.
@@ -26,3 +27,6 @@ if ! cmp -s package-lock.json node_modules/.installed-lock.json 2>/dev/null; the
   cp package-lock.json node_modules/.installed-lock.json
 fi
 node build.mjs "$wasm" "$out"
+mkdir -p npm/lib
+cp "$wasm/tarn-node.js" "$wasm/tarn-node.wasm" npm/lib/
+cp "$root/docs/tarn.1" npm/tarn.1

@@ -29,6 +29,7 @@ import unittest
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -111,19 +112,20 @@ class Page:
         self.driver.get(url or self.server.url())
         self.wait_ready()
 
-    def wait_ready(self):
-        self.driver.execute_async_script(
-            "const done = arguments[0];"
-            "(function wait() { window.tarnPlayground && window.tarnPlayground.ready"
-            "  ? window.tarnPlayground.ready.then(() => done(true)) : setTimeout(wait, 20); })();")
+    def wait_ready(self, live_input=True):
+        # On the first visit the page loads a second time, once its service worker can make it
+        # cross-origin isolated: only then can a run wait for typed input.
+        WebDriverWait(self.driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(
+            "const p = window.tarnPlayground;"
+            "return Boolean(p && p.isReady && (p.liveInput || !arguments[0]));", live_input))
 
     def element(self, id):
         return self.driver.find_element(By.ID, id)
 
-    def load(self, program, stdin="", option=""):
+    def load(self, program, stdin="", option="", input_mode="box"):
         self.driver.execute_script(
-            "window.tarnPlayground.load({program: arguments[0], input: arguments[1], option: arguments[2]})",
-            program, stdin, option)
+            "window.tarnPlayground.load({program: arguments[0], input: arguments[1], option: arguments[2],"
+            " inputMode: arguments[3]})", program, stdin, option, input_mode)
 
     def set_budget(self, statements):
         field = self.element("budget")
@@ -158,7 +160,20 @@ class Page:
         return self.wait_result(self.click_run())
 
     def output_text(self):
-        return self.element("output").text
+        """What the terminal shows, one line per row, trailing blanks cut."""
+        return self.driver.execute_script("return window.tarnPlayground.screen()")
+
+    def type(self, keys):
+        """Keys typed into the terminal, as a user types them."""
+        self.driver.find_element(By.CSS_SELECTOR, "#terminal .xterm-helper-textarea").send_keys(keys)
+
+    def wait_screen(self, predicate, timeout=20):
+        WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(
+            lambda d: predicate(self.output_text()))
+
+    def wait_for_input(self):
+        WebDriverWait(self.driver, 20, poll_frequency=0.02).until(
+            lambda d: "waiting for input" in self.element("status").text)
 
 
 class PlaygroundTest(unittest.TestCase):
@@ -173,6 +188,10 @@ class PlaygroundTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.quit()
         cls.server.stop()
+
+    def setUp(self):
+        # A test that failed half way may have left a run waiting for input.
+        self.driver.execute_script("window.tarnPlayground.stop()")
 
     def assertSameAsTarn(self, program, stdin="", option="", jumps=True):
         got = self.page.run(program, stdin, option, jumps=jumps)
@@ -287,7 +306,8 @@ class PlaygroundTest(unittest.TestCase):
         for option in ["", "-a", "-r", "-3", "-0", "-007", "-abc", "-x", "-99999999999"]:
             with self.subTest(option=option):
                 self.assertSameAsTarn(program, option=option)
-        # Bytes that would not show are shown as escapes.
+        # Bytes that would not show are shown as escapes: the program's escapes never drive the
+        # terminal.
         self.page.run(program, option="-a")
         self.assertEqual(self.page.output_text(), "a\\x1B[2Jb\n\\x1B[2J")
         self.page.run(program, option="-r")
@@ -298,16 +318,21 @@ class PlaygroundTest(unittest.TestCase):
         # the control bytes show as escapes.
         self.assertSameAsTarn('TELL "\u00e9" 255 QUOTE 127 1 NEXT')
         self.assertEqual(self.page.output_text(), '\u00e9\\xFF"\\x7F\\x01')
-        marks = self.driver.find_elements(By.CSS_SELECTOR, "#output .byte")
-        self.assertEqual([mark.text for mark in marks], ["\\xFF", "\\x7F", "\\x01"])
+        # A character split between two writes is still one character.
+        self.assertSameAsTarn('TELL 195 NEXT TELL 169 NEXT TELL 226 130 NEXT 172 NEXT')
 
-    def test_console_blank_clears_the_output_pane(self):
-        # Natively -d needs a terminal; the page's terminal is its output pane.
-        got = self.page.run('TELL "a" NEXT BLANK "b" NEXT', option="-d")
+    def test_console_blank_clears_the_terminal(self):
+        # Natively -d needs a terminal; the page has one. The clear homes the cursor and erases
+        # the screen, so what follows it starts at the top.
+        got = self.page.run('TELL "a" NEXT "long line" NEXT BLANK "b" NEXT', option="-d")
         self.assertEqual(got["status"], 0)
         self.assertEqual(got["clears"], 1)
-        self.assertEqual(got["output"], b"a\nb\n")
+        self.assertEqual(got["output"], b"a\nlong line\nb\n")
         self.assertEqual(self.page.output_text(), "b")
+        # Output written and then cleared in one batch is cleared all the same.
+        got = self.page.run('TELL "a" NEXT BLANK TELL "b" NEXT BLANK TELL "end" NEXT', option="-d")
+        self.assertEqual((got["clears"], got["output"]), (2, b"a\nb\nend\n"))
+        self.assertEqual(self.page.output_text(), "end")
 
     def test_share_link_round_trip(self):
         program = 'ASK a TELL "you said \u2192 " a NEXT BLANK'
@@ -352,6 +377,157 @@ class PlaygroundTest(unittest.TestCase):
         finally:
             plain.stop()
             self.page.open()
+
+    def test_lines_typed_while_it_runs_are_answered(self):
+        program = 'ASK a TELL "first: " a NEXT ASK b TELL "second: " b NEXT'
+        self.page.load(program, input_mode="terminal")
+        runs = self.page.click_run()
+        self.page.wait_for_input()
+        self.page.type("hello" + Keys.ENTER)
+        # Answered while the run goes on, before the second line exists.
+        self.page.wait_screen(lambda text: "first: hello" in text)
+        self.assertFalse(self.page.element("stop").get_attribute("disabled"))
+        self.page.wait_for_input()
+        self.page.type("w\u00f6rld" + Keys.ENTER)
+        got = self.page.wait_result(runs)
+        self.assertEqual(got["output"], native(program, "hello\nw\u00f6rld\n")[0])
+        # The typed lines are echoed on the terminal, between the answers; not in the output.
+        self.assertEqual(self.page.output_text(), "hello\nfirst: hello\nw\u00f6rld\nsecond: w\u00f6rld")
+
+    def test_ctrl_d_ends_a_line_and_then_the_input(self):
+        # Ctrl-D after some text hands that text over without a line end; on an empty line it
+        # ends the input, after which ASK reads empty lines. Backspace edits the line first.
+        program = 'ASK a ASK b ASK c TELL "[" a "][" b "][" c "]" NEXT'
+        self.page.load(program, input_mode="terminal")
+        runs = self.page.click_run()
+        self.page.wait_for_input()
+        self.page.type("onx" + Keys.BACKSPACE + "e" + Keys.ENTER + "tw")
+        self.page.type(Keys.CONTROL + "d")
+        self.page.wait_screen(lambda text: text.endswith("tw"))
+        self.page.type(Keys.CONTROL + "d")
+        got = self.page.wait_result(runs)
+        self.assertEqual(got["status"], 0)
+        self.assertEqual(got["output"], native(program, "one\ntw")[0])
+        self.assertEqual(got["output"], b"[one][tw][]\n")
+
+    def test_stop_while_waiting_for_input(self):
+        self.page.load("ASK a TELL a", input_mode="terminal")
+        runs = self.page.click_run()
+        self.page.wait_for_input()
+        self.page.element("stop").click()
+        got = self.page.wait_result(runs, timeout=10)
+        self.assertTrue(got["stopped"])
+        self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+
+    def test_error_line_of_a_huge_token_is_drawn_bounded(self):
+        # One line of 20 MB whose error quotes a 10 MB token: the error stays the bytes tarn
+        # writes, and what is drawn of it (the error line, the caret under the program) is short.
+        size = 10_000_000
+        self.driver.execute_script(
+            "window.tarnPlayground.load({program: 'NOTE ' + 'a'.repeat(arguments[0]) + ' CALL 1 '"
+            " + '9'.repeat(arguments[0]), inputMode: 'box'})", size)
+        runs = self.page.click_run()
+        WebDriverWait(self.driver, 120, poll_frequency=0.1).until(
+            lambda d: d.execute_script("return window.tarnPlayground.runs") > runs)
+        error = self.driver.execute_script(
+            "const e = window.tarnPlayground.lastRun.errorText;"
+            "return {length: e.length, head: e.slice(0, 40), tail: e.slice(-3),"
+            "        nines: /^Error: Expected identifier, but found 9+\\n$/.test(e),"
+            "        status: window.tarnPlayground.lastRun.status};")
+        self.assertEqual(error["length"], len("Error: Expected identifier, but found \n") + size)
+        self.assertTrue(error["nines"])
+        self.assertEqual(error["status"], 1)
+        self.assertLess(len(self.page.element("error-line").text), 1000)
+        caret = self.driver.find_element(By.CSS_SELECTOR, ".cm-problem-message").text
+        self.assertLess(len(caret), 1000)
+        self.assertTrue(caret.startswith(f"^ (column {size + 14}) 1:{size + 14}: Expected identifier"))
+        self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+
+    def test_reference_pane_is_the_guide(self):
+        self.page.element("reference-toggle").click()
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.find_elements(By.CSS_SELECTOR, "#reference h2"))
+        pane = self.page.element("reference")
+        self.assertTrue(pane.is_displayed())
+        headings = [h.text for h in self.driver.find_elements(By.CSS_SELECTOR, "#reference h2")]
+        self.assertEqual(headings, ["Statements", "Expressions", "Idioms"])
+        # The statements' table is the guide's, row for row.
+        guide = read(os.path.join(ROOT, "docs", "language.md"))
+        first_cells = self.driver.execute_script(
+            "let at = document.querySelector('#reference h2#statements');"
+            "while (at && at.tagName !== 'TABLE') at = at.nextElementSibling;"
+            "return [...at.querySelectorAll('tbody tr')].map((row) => row.cells[0].textContent);")
+        self.assertIn("COME FROM expression", first_cells)
+        for cell in first_cells:
+            self.assertIn("`" + cell.split(" ")[0], guide)
+        # Its links lead into the whole guide, which has the section they name.
+        link = self.driver.find_element(By.CSS_SELECTOR, "#reference a[href='guide.html#come-from']")
+        self.assertEqual(link.get_attribute("target"), "_blank")
+        guide_page = self.driver.execute_async_script(
+            "const done = arguments[0]; fetch('guide.html').then((r) => r.text()).then(done);")
+        self.assertIn('<h2 id="come-from">COME FROM</h2>', guide_page)
+        self.page.element("reference-toggle").click()
+        self.assertFalse(pane.is_displayed())
+
+    def test_unterminated_bracket_points_at_its_open_bracket(self):
+        # As tarn-trace and the language server point: at the bracket left open, not where the
+        # close one was due.
+        for program, line, column in [("TELL (1 + 2 NEXT", 1, 6),
+                                      ("NOTE x\n  TELL (1 + (2) + (3 NEXT", 2, 19),
+                                      ("CALL (1 + 2", 1, 6)]:
+            with self.subTest(program=program):
+                got = self.assertSameAsTarn(program)
+                self.assertEqual(got["errorText"], "Error: Unterminated bracket\n")
+                self.assertEqual((got["parseError"]["line"], got["parseError"]["column"]), (line, column))
+                self.assertFalse(got["parseError"]["atEnd"])
+                underlined = self.driver.find_element(By.CSS_SELECTOR, ".cm-parse-error-token").text
+                self.assertEqual(underlined, "(")
+
+    def test_example_box_follows_the_program(self):
+        Select(self.page.element("examples")).select_by_value("fizzbuzz.tn")
+        self.assertEqual(self.page.element("examples").get_attribute("value"), "fizzbuzz.tn")
+        self.driver.find_element(By.CSS_SELECTOR, "#editor .cm-content").send_keys("NOTE mine ")
+        self.assertEqual(self.page.element("examples").get_attribute("value"), "")
+
+    def test_indentation_typed_by_hand_does_not_pile_up(self):
+        self.page.load("")
+        content = self.driver.find_element(By.CSS_SELECTOR, "#editor .cm-content")
+        content.send_keys("NOTE loop" + Keys.ENTER + "  CALL 1 x" + Keys.ENTER + "  TELL x" + Keys.ENTER
+                          + "COME FROM 1")
+        self.assertEqual(self.driver.execute_script("return window.tarnPlayground.program()"),
+                         "NOTE loop\n  CALL 1 x\n  TELL x\nCOME FROM 1")
+
+    def test_nested_jump_counts_do_not_overlap(self):
+        got = self.page.run(read(os.path.join(EXAMPLES, "primes.tn")))
+        self.assertEqual(got["status"], 0)
+        self.assertGreater(len(got["jumps"]), 2)
+        boxes = self.driver.execute_script(
+            "return [...document.querySelectorAll('#jump-arcs text.jump-count')].map((t) => {"
+            " const b = t.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; });")
+        self.assertEqual(len(boxes), len(got["jumps"]))
+        for i, a in enumerate(boxes):
+            for b in boxes[i + 1:]:
+                overlap = a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+                self.assertFalse(overlap, f"counts at {a} and {b} overlap")
+
+    def test_default_mode_speed_figure(self):
+        # A benchmark figure, not a timed assertion: the counting loop with the jumps counted
+        # and a budget (the page's default) against the same loop unobserved.
+        program = read(os.path.join(BENCH, "count.tn"))
+        stdin = "2000000\n"
+        expected = native(program, stdin)[0]
+        times = {"default": [], "plain": []}
+        for _ in range(3):
+            for mode, jumps, budget in (("default", True, 100_000_000), ("plain", False, 0)):
+                self.page.load(program, stdin)
+                self.page.set_budget(budget)
+                self.page.set_jumps(jumps)
+                got = self.page.wait_result(self.page.click_run())
+                self.assertEqual(got["output"], expected)
+                times[mode].append(got["runMillis"])
+        default, plain = (statistics.median(times[mode]) for mode in ("default", "plain"))
+        print(f"\n  counting loop 2M in the page: default {default:.0f} ms, unobserved {plain:.0f} ms,"
+              f" default/unobserved {default / plain:.2f}", file=sys.stderr)
 
     def test_zz_works_offline_once_loaded(self):
         # Named to run last: it takes the server away.
@@ -433,7 +609,10 @@ def main():
     if ARGS.screenshot:
         take_screenshot(ARGS.screenshot)
         return 0
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(PlaygroundTest)
+    # Test names after the options run only those (e.g. test_hello).
+    names = [name for name in rest if name.startswith("test")]
+    suite = (unittest.defaultTestLoader.loadTestsFromNames(names, PlaygroundTest) if names
+             else unittest.defaultTestLoader.loadTestsFromTestCase(PlaygroundTest))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     # A failing subtest counts against the test it belongs to.
     failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})

@@ -3,7 +3,8 @@
 import examples from "tarn:examples";
 import { clearProblem, createEditor, setProgramText, showParseError, showRunError } from "./editor.js";
 import { JumpMap } from "./jump-map.js";
-import { OutputView } from "./output-view.js";
+import { boundedExcerpt } from "./excerpt.js";
+import { TerminalView } from "./terminal-view.js";
 import { decodeShare, encodeShare } from "./share.js";
 
 const $ = (id) => document.getElementById(id);
@@ -23,6 +24,41 @@ let worker = null;
 let workerReady = null;
 let current = null; // the run in progress
 
+// The input channel that lets a run wait for a line typed in the terminal: memory shared with
+// the worker, which it waits on with Atomics.wait (see worker.js). Shared memory needs the page
+// to be cross-origin isolated, which its service worker arranges (see service-worker.js); until
+// then a run's input can only be given up front.
+const channel = self.crossOriginIsolated
+  ? { control: new Int32Array(new SharedArrayBuffer(8)), data: new Uint8Array(new SharedArrayBuffer(1 << 16)) }
+  : null;
+
+// Hands the waiting worker what has been typed, once it has asked and there is something.
+function deliverInput(run) {
+  if (!channel || run.wantRoom === null) return;
+  if (run.inputQueue.length > 0) {
+    let count = 0;
+    while (run.inputQueue.length > 0 && count < run.wantRoom) {
+      const part = run.inputQueue[0];
+      const taken = Math.min(part.length, run.wantRoom - count);
+      channel.data.set(part.subarray(0, taken), count);
+      count += taken;
+      if (taken === part.length) run.inputQueue.shift();
+      else run.inputQueue[0] = part.subarray(taken);
+    }
+    channel.control[1] = count;
+    Atomics.store(channel.control, 0, 1);
+  } else if (run.inputEnded) {
+    // The end reaches one read, as Ctrl-D does on a terminal.
+    run.inputEnded = false;
+    Atomics.store(channel.control, 0, 2);
+  } else {
+    return;
+  }
+  run.wantRoom = null;
+  $("status").textContent = run.waitingText ?? "running…";
+  Atomics.notify(channel.control, 0);
+}
+
 function startWorker() {
   const started = new Worker("worker.js");
   worker = started;
@@ -35,7 +71,7 @@ function startWorker() {
     started.onerror = (event) => reject(new Error(event.message));
   });
   compiled.then(
-    (module) => started.postMessage({ type: "init", module }),
+    (module) => started.postMessage({ type: "init", module, channel, warmUp: true }),
     (failure) => {
       $("status").textContent = `the interpreter could not be loaded: ${failure}`;
       $("status").className = "failed";
@@ -64,11 +100,26 @@ function onWorkerMessage(message) {
     case "parseError":
       run.parseError = { offset: message.offset, line: message.line, column: message.column, atEnd: message.atEnd };
       break;
-    case "progress":
+    case "progress": {
       run.steps = message.steps;
       run.counted = true;
-      run.jumps = message.jumps;
+      run.jumpTexts.push(...message.fresh);
+      const numbers = message.numbers;
+      run.jumps = run.jumpTexts.map(({ label, comeFrom }, i) => ({
+        fromLine: numbers[3 * i],
+        label,
+        toLine: numbers[3 * i + 1],
+        comeFrom,
+        count: numbers[3 * i + 2],
+      }));
       showRunning(run);
+      break;
+    }
+    case "wantInput":
+      run.wantRoom = message.room;
+      run.waitingText = $("status").textContent;
+      $("status").textContent = "waiting for input: type a line and Enter, Ctrl-D to end it";
+      deliverInput(run);
       break;
     case "runFailed":
       run.runFailed = { failingLine: message.failingLine, culpritLine: message.culpritLine };
@@ -85,12 +136,30 @@ function onWorkerMessage(message) {
 }
 
 // ---- controls --------------------------------------------------------------------------------
-const output = new OutputView($("output"));
+const output = new TerminalView($("terminal"), {
+  onInput: (bytes) => {
+    if (!current) return;
+    current.inputQueue.push(bytes);
+    deliverInput(current);
+  },
+  onEnd: () => {
+    if (!current) return;
+    current.inputEnded = true;
+    deliverInput(current);
+  },
+  onInterrupt: () => stopProgram(),
+});
 let jumpMap = null;
-// The jumps belong to the text that ran: an edit takes them away.
+let loading = false;
+// The jumps belong to the text that ran: an edit takes them away; and an edited example is no
+// longer the example the box names.
 const editor = createEditor($("editor"), {
   onRun: () => runProgram(),
-  onChange: (update) => (update.docChanged && !current ? jumpMap?.setJumps([]) : jumpMap?.draw()),
+  onChange: (update) => {
+    if (update.docChanged && !loading) $("examples").value = "";
+    if (update.docChanged && !current) jumpMap?.setJumps([]);
+    else jumpMap?.draw();
+  },
 });
 jumpMap = new JumpMap($("jump-arcs"), $("jump-table"), editor);
 
@@ -110,10 +179,16 @@ function setBlankOption(option) {
   showCommand();
 }
 
+// Input from the terminal needs the shared memory; without it the box is the input.
+function inputFromBox() {
+  return $("input-mode").value === "box" || !channel;
+}
+
 function showCommand() {
   const option = blankOption();
   $("blank-count").hidden = $("blank-mode").value !== "-#";
-  $("command").textContent = `tarn ${option ? option + " " : ""}program.tn < input`;
+  $("input").hidden = !inputFromBox();
+  $("command").textContent = `tarn ${option ? option + " " : ""}program.tn${inputFromBox() ? " < input" : ""}`;
 }
 
 function budget() {
@@ -145,6 +220,11 @@ async function runProgram() {
     counted: false,
     parseError: null,
     runFailed: null,
+    jumpTexts: [],
+    inputQueue: [],
+    inputEnded: false,
+    wantRoom: null,
+    waitingText: null,
     started: performance.now(),
   };
   run.result = new Promise((resolve) => (run.resolve = resolve));
@@ -152,6 +232,8 @@ async function runProgram() {
   output.reset();
   $("error-line").textContent = "";
   $("status").textContent = "starting…";
+  const fromBox = inputFromBox();
+  output.acceptInput(!fromBox);
   $("status").className = "";
   clearProblem(editor);
   jumpMap.setJumps([]);
@@ -161,7 +243,7 @@ async function runProgram() {
   worker.postMessage({
     type: "run",
     source: sourceBytes,
-    input: new TextEncoder().encode($("input").value),
+    input: fromBox ? new TextEncoder().encode($("input").value) : null,
     option: blankOption(),
     budget: run.budget,
     jumps: $("trace-jumps").checked,
@@ -187,12 +269,15 @@ function joinBytes(parts) {
   return all;
 }
 
-function finishRun(run, { status, millis = null, stopped = false, crash = null }) {
+async function finishRun(run, { status, millis = null, stopped = false, crash = null }) {
   if (current !== run) return;
   current = null;
-  output.finish();
+  output.acceptInput(false);
+  const drawn = output.finish();
   const errorText = new TextDecoder().decode(joinBytes(run.errorBytes));
-  $("error-line").textContent = errorText;
+  // The error line is kept as tarn wrote it; what is drawn of it is bounded, since a token it
+  // quotes may be as long as the program.
+  $("error-line").textContent = boundedExcerpt(errorText.replace(/\n$/, ""));
   const steps = run.steps.toLocaleString("en");
   let text;
   if (stopped) text = run.counted ? `stopped after about ${steps} statements` : "stopped";
@@ -211,6 +296,7 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
   }
   jumpMap.setJumps(run.jumps);
   setBusy(false);
+  await drawn;
   const result = {
     status,
     stopped,
@@ -232,10 +318,15 @@ function finishRun(run, { status, millis = null, stopped = false, crash = null }
 }
 
 // ---- examples and share links -----------------------------------------------------------------
-function loadProgram({ name = "", program, input = "", option = "" }) {
+// `inputMode` is "box" (input given up front) or "terminal" (typed while it runs); by default
+// the box when there is input to put in it.
+function loadProgram({ name = "", program, input = "", option = "", inputMode = input ? "box" : "terminal" }) {
+  loading = true;
   setProgramText(editor, program);
+  loading = false;
   $("examples").value = examples.some((each) => each.name === name) ? name : "";
   $("input").value = input;
+  $("input-mode").value = inputMode;
   setBlankOption(option);
   output.reset();
   $("error-line").textContent = "";
@@ -283,12 +374,35 @@ async function loadFromLocation() {
 
 window.addEventListener("hashchange", () => loadFromLocation());
 
+// ---- the reference ------------------------------------------------------------------------------
+// Rendered from the guide when the page is built, and fetched when first opened.
+let referenceLoaded = null;
+function toggleReference() {
+  const pane = $("reference");
+  const open = pane.hidden;
+  pane.hidden = !open;
+  $("reference-toggle").setAttribute("aria-expanded", String(open));
+  document.querySelector("main").classList.toggle("with-reference", open);
+  if (open && !referenceLoaded) {
+    referenceLoaded = fetch("reference.html")
+      .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.statusText))))
+      .then(
+        (html) => (pane.innerHTML = html),
+        (failure) => (pane.textContent = `The reference could not be loaded: ${failure.message}`),
+      );
+  }
+  return referenceLoaded ?? Promise.resolve();
+}
+
 // ---- wiring ------------------------------------------------------------------------------------
 $("run").addEventListener("click", () => runProgram());
 $("stop").addEventListener("click", () => stopProgram());
 $("share").addEventListener("click", () => share());
+$("reference-toggle").addEventListener("click", () => toggleReference());
 $("blank-mode").addEventListener("change", showCommand);
 $("blank-count").addEventListener("input", showCommand);
+$("input-mode").addEventListener("change", showCommand);
+if (!channel) $("input-mode").title = "Typing input while the program runs needs the page's service worker; reload the page";
 $("budget").value = String(defaultBudget);
 setBusy(false);
 
@@ -303,15 +417,33 @@ const playground = {
   program: () => editor.state.doc.toString(),
   input: () => $("input").value,
   option: blankOption,
+  screen: () => output.text(),
+  liveInput: Boolean(channel),
+  isReady: false,
   ready: null,
 };
 window.tarnPlayground = playground;
 
 startWorker();
-playground.ready = Promise.all([workerReady, loadFromLocation()]).then(() => true);
+playground.ready = Promise.all([workerReady, loadFromLocation()]).then(() => (playground.isReady = true));
 
+// The service worker keeps the page offline and makes it cross-origin isolated. On the first
+// visit it takes control after the page has loaded, so the page loads once more to be isolated
+// (once a session: a browser that will not isolate the page gets no reload loop).
 if ("serviceWorker" in navigator) {
-  navigator.serviceWorker.register("sw.js").catch(() => {
-    // Without a service worker the page still works; it is only not offline.
-  });
+  navigator.serviceWorker.register("sw.js").then(
+    () => {
+      if (self.crossOriginIsolated || sessionStorage.getItem("tarn-isolating")) return;
+      const reload = () => {
+        sessionStorage.setItem("tarn-isolating", "1");
+        location.reload();
+      };
+      if (navigator.serviceWorker.controller) reload();
+      else navigator.serviceWorker.addEventListener("controllerchange", reload);
+    },
+    () => {
+      // Without a service worker the page still works; it is only not offline, and input is
+      // given up front.
+    },
+  );
 }

@@ -2,7 +2,7 @@
 // parse error with its line marked, the token underlined, a caret and the message under the
 // line; a run's failure with the failing statement's line marked and the message under it, and
 // the COME FROM whose label expression failed marked too.
-import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { defaultKeymap, history, historyKeymap, indentWithTab, insertNewline } from "@codemirror/commands";
 import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { EditorState, StateEffect, StateField } from "@codemirror/state";
 import {
@@ -16,6 +16,7 @@ import {
   lineNumbers,
 } from "@codemirror/view";
 import { tags } from "@lezer/highlight";
+import { boundedExcerpt, caretIndent } from "./excerpt.js";
 import { tarnLanguage } from "./tarn-language.js";
 
 const tarnHighlight = HighlightStyle.define([
@@ -70,12 +71,18 @@ function problemDecorations(state, problem) {
   const lineAt = (number) => (number >= 1 && number <= state.doc.lines ? state.doc.line(number) : null);
   if (problem.kind === "parse") {
     const line = state.doc.lineAt(problem.from);
-    const before = line.text.slice(0, problem.from - line.from).replace(/[^\t]/g, " ");
+    const column = problem.from - line.from;
+    // Far along a long line the caret cannot be lined up; it says its column instead.
+    const indent = caretIndent(state.doc.sliceString(line.from, problem.from));
     ranges.push(Decoration.line({ class: "cm-problem-line" }).range(line.from));
     if (problem.to > problem.from) {
       ranges.push(Decoration.mark({ class: "cm-parse-error-token" }).range(problem.from, problem.to));
     }
-    const caret = new MessageWidget(`${before}^ ${problem.message}`, "cm-problem-message");
+    const message = boundedExcerpt(problem.message);
+    const caret = new MessageWidget(
+      indent === null ? `^ (column ${column + 1}) ${message}` : `${indent}^ ${message}`,
+      "cm-problem-message",
+    );
     ranges.push(Decoration.widget({ widget: caret, block: true, side: 1 }).range(line.to));
   } else {
     const culprit = lineAt(problem.culpritLine);
@@ -87,7 +94,7 @@ function problemDecorations(state, problem) {
     const failing = lineAt(problem.failingLine) ?? culprit;
     if (failing) {
       ranges.push(Decoration.line({ class: "cm-problem-line" }).range(failing.from));
-      const message = new MessageWidget(problem.message, "cm-problem-message");
+      const message = new MessageWidget(boundedExcerpt(problem.message), "cm-problem-message");
       ranges.push(Decoration.widget({ widget: message, block: true, side: 1 }).range(failing.to));
     }
   }
@@ -110,6 +117,10 @@ export function createEditor(parent, { onRun, onChange }) {
         problemField,
         keymap.of([
           { key: "Mod-Enter", run: () => (onRun(), true) },
+          // Indentation means nothing to Tarn and no construct of it spans lines, so a new line
+          // starts at its beginning: indentation typed by hand is then what it looks like,
+          // rather than piled on what the line above had.
+          { key: "Enter", run: insertNewline },
           indentWithTab,
           ...defaultKeymap,
           ...historyKeymap,
@@ -132,7 +143,8 @@ export function setProgramText(view, text) {
 export function showParseError(view, sourceBytes, offset, atEnd, message) {
   const doc = view.state.doc.toString();
   const from = Math.min(new TextDecoder().decode(sourceBytes.subarray(0, offset)).length, doc.length);
-  const token = /^(?:"[^"]*"?|[A-Z]+|[a-z]+|[0-9]+|\/\/|.)/s.exec(doc.slice(from));
+  // The token marked is looked for in a bounded stretch: it may be the rest of a huge line.
+  const token = /^(?:"[^"]*"?|[A-Z]+|[a-z]+|[0-9]+|\/\/|.)/s.exec(doc.slice(from, from + (1 << 16)));
   const to = atEnd || !token ? from : from + token[0].length;
   view.dispatch({
     effects: setProblem.of({ kind: "parse", from, to, message }),
