@@ -21,24 +21,29 @@ if (!wasmFolder || !outFolder) {
 const examplesFolder = join(here, "..", "examples");
 mkdirSync(outFolder, { recursive: true });
 
-// The programs of examples/, each with its input file when it has one.
+// The programs of examples/, each with its input file when it has one: in examples.json, fetched
+// when one is chosen; the page itself holds their names and the one it opens with.
+const firstExample = "hello.tn";
+const examples = readdirSync(examplesFolder)
+  .filter((name) => name.endsWith(".tn"))
+  .sort()
+  .map((name) => {
+    const inputFile = join(examplesFolder, name.replace(/\.tn$/, ".in"));
+    return {
+      name,
+      program: readFileSync(join(examplesFolder, name), "utf8"),
+      input: existsSync(inputFile) ? readFileSync(inputFile, "utf8") : "",
+    };
+  });
+writeFileSync(join(outFolder, "examples.json"), JSON.stringify(examples));
 const examplesPlugin = {
   name: "tarn-examples",
   setup(build) {
     build.onResolve({ filter: /^tarn:examples$/ }, () => ({ path: "examples", namespace: "tarn" }));
     build.onLoad({ filter: /.*/, namespace: "tarn" }, () => {
-      const examples = readdirSync(examplesFolder)
-        .filter((name) => name.endsWith(".tn"))
-        .sort()
-        .map((name) => {
-          const inputFile = join(examplesFolder, name.replace(/\.tn$/, ".in"));
-          return {
-            name,
-            program: readFileSync(join(examplesFolder, name), "utf8"),
-            input: existsSync(inputFile) ? readFileSync(inputFile, "utf8") : "",
-          };
-        });
-      return { contents: JSON.stringify(examples), loader: "json", watchFiles: [examplesFolder] };
+      const first = examples.find((example) => example.name === firstExample) ?? examples[0];
+      const contents = { names: examples.map((example) => example.name), first };
+      return { contents: JSON.stringify(contents), loader: "json", watchFiles: [examplesFolder] };
     });
   },
 };
@@ -57,8 +62,13 @@ const glue = await esbuild.transform(readFileSync(join(wasmFolder, "tarn.js"), "
 writeFileSync(join(outFolder, "tarn.js"), glue.code);
 copyFileSync(join(wasmFolder, "tarn.wasm"), join(outFolder, "tarn.wasm"));
 copyFileSync(join(here, "index.html"), join(outFolder, "index.html"));
-copyFileSync(join(here, "style.css"), join(outFolder, "style.css"));
-copyFileSync(join(here, "node_modules", "@xterm", "xterm", "css", "xterm.css"), join(outFolder, "xterm.css"));
+for (const [from, to] of [
+  [join(here, "style.css"), "style.css"],
+  [join(here, "node_modules", "@xterm", "xterm", "css", "xterm.css"), "xterm.css"],
+]) {
+  const sheet = await esbuild.transform(readFileSync(from, "utf8"), { loader: "css", minify: true });
+  writeFileSync(join(outFolder, to), sheet.code);
+}
 
 // The language guide, and the page's compact reference made of some of its sections, both
 // rendered from docs/language.md now, so that neither is a copy that can drift from it.
@@ -102,7 +112,7 @@ writeFileSync(
 
 // What the page loads before it is ready; the rest (the guide, the reference) when asked for.
 const firstLoad = ["index.html", "xterm.css", "style.css", "app.js", "worker.js", "tarn.js", "tarn.wasm"];
-const cached = [...firstLoad, "reference.html", "guide.html"];
+const cached = [...firstLoad, "examples.json", "reference.html", "guide.html"];
 const hash = createHash("sha256");
 for (const file of cached) hash.update(readFileSync(join(outFolder, file)));
 await esbuild.build({

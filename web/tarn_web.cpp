@@ -1,20 +1,16 @@
 // The playground's way into the interpreter: runs one program for the page's worker.
 //
-// The worker lays out a run in the module's in-memory file system before it calls
-// tarnPlaygroundRun: the source in /program.tn. Standard input, output and the error line are
-// three character devices: a read asks the worker for bytes (which may wait for a line the user
-// types), writes reach the page. From there on the driver's own
-// pieces do the work: the option rules, the usage text, the whole-file read and StandardIo with
-// its BLANK modes, so the page behaves as tarn does. The console BLANK mode clears the page's
-// output pane, the screen a playground has.
+// The worker hands over the source before it calls tarnPlaygroundRun; the module's few system
+// calls (host_streams.js) read it as /program.tn, and standard input, output and the error line
+// as descriptors 0, 1 and 2: a read asks the worker for bytes (which may wait for a line the
+// user types), writes reach the page. From there on the driver's own pieces do the work: the
+// option rules, the usage text, the whole-file read and StandardIo with its BLANK modes, so the
+// page behaves as tarn does. The console BLANK mode clears the page's terminal.
 //
 // What tarn's entry point adds around this (the error line after what was written, and the
 // exit statuses) is the driver's runReporting, which does not touch the terminal.
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -47,26 +43,6 @@
 
 // The page's side of a run; Module.host is the object the worker passes in.
 // clang-format off
-EM_JS(void, hostMakeDevices, (), {
-  const device = (name, major, deliver) => {
-    const id = FS.makedev(major, 0);
-    FS.registerDevice(id, {
-      open: () => {},
-      close: () => {},
-      read: (stream, buffer, offset, length) =>
-        Module.host.input(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length)),
-      write: (stream, buffer, offset, length) => {
-        // `buffer` is the module's memory as signed bytes.
-        deliver(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
-        return length;
-      },
-    });
-    FS.mkdev(name, id);
-  };
-  device("/dev/input", 63, () => {});
-  device("/dev/output", 64, (bytes) => Module.host.output(bytes));
-  device("/dev/error", 65, (bytes) => Module.host.error(bytes));
-});
 EM_JS(void, hostClearOutput, (), { Module.host.clearOutput(); });
 EM_JS(void, hostParseError, (double offset, double line, double column, bool atEnd), {
   Module.host.parseError(offset, line, column, atEnd);
@@ -233,21 +209,6 @@ class PlaygroundObserver final : public RunObserver {
   double* last_ = nullptr;
 };
 
-// Opened for the length of a run, closed on every way out.
-class Descriptor {
- public:
-  Descriptor(const char* path, int flags) : fd_(::open(path, flags)) {
-    if (fd_ < 0) throw Exception(std::string(path) + ": cannot be opened");
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { ::close(fd_); }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The step budget is a count of statements performed; 0 means none. Without a budget and
 // without the jumps the run goes unobserved, which makes a loop of small statements run in about
 // half the time (one call fewer per statement).
@@ -285,8 +246,7 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
     throw;
   }
 
-  Descriptor input("/dev/input", O_RDONLY);
-  StandardIo io(input.get(), output, console, blankMode);
+  StandardIo io(ProcessStreams{}.input, output, console, blankMode);
   if (blankMode.kind == BlankMode::Kind::console) console.open();
   if (stepBudget == 0 && !traceJumps) {
     program->run(io);
@@ -310,9 +270,7 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
 // written, and the exit statuses, as tarn's entry point gives them.
 int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
   PaneConsole console;
-  Descriptor error("/dev/error", O_WRONLY);
-  Descriptor output("/dev/output", O_WRONLY);
-  return runReporting(ProcessStreams{-1, output.get(), error.get()}, console,
+  return runReporting(ProcessStreams{}, console,
                       [&](OutputStream& stream) { return steps(stream, console); });
 }
 
@@ -325,7 +283,6 @@ int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
 // Returns tarn's exit status (0, 1 or 113), or -1 when the budget ran out.
 extern "C" EMSCRIPTEN_KEEPALIVE int tarnPlaygroundRun(const char* option, double stepBudget,
                                                       bool traceJumps) {
-  hostMakeDevices();
   auto budget = static_cast<std::uint64_t>(stepBudget);
   return tarn::reportFailures([&](tarn::OutputStream& output, tarn::Console& console) {
     return tarn::runSteps(option, budget, traceJumps, output, console);

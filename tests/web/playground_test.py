@@ -89,13 +89,13 @@ def limit_memory():
     resource.setrlimit(resource.RLIMIT_AS, (4_000_000_000, 4_000_000_000))
 
 
-def native(program, stdin="", option=""):
-    """tarn on the same program: (stdout bytes, stderr text, status)."""
+def native(program, stdin="", option="", tarn=None):
+    """tarn (or the tarn given) on the same program: (stdout bytes, stderr text, status)."""
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "program.tn")
         with open(path, "w", encoding="utf-8") as f:
             f.write(program)
-        arguments = [ARGS.tarn] + ([option] if option else []) + [path]
+        arguments = [tarn or ARGS.tarn] + ([option] if option else []) + [path]
         done = subprocess.run(arguments, input=stdin.encode(), capture_output=True, timeout=120,
                               preexec_fn=limit_memory)
     return done.stdout, done.stderr.decode(), done.returncode
@@ -108,16 +108,17 @@ class Page:
         self.driver = driver
         self.server = server
 
-    def open(self, url=None):
+    def open(self, url=None, live_input=True):
         self.driver.get(url or self.server.url())
-        self.wait_ready()
+        self.wait_ready(live_input)
 
     def wait_ready(self, live_input=True):
         # On the first visit the page loads a second time, once its service worker can make it
         # cross-origin isolated: only then can a run wait for typed input.
         WebDriverWait(self.driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(
             "const p = window.tarnPlayground;"
-            "return Boolean(p && p.isReady && (p.liveInput || !arguments[0]));", live_input))
+            "if (p && p.ready && !p.watched) { p.watched = true; p.ready.then(() => (p.settled = true)); }"
+            "return Boolean(p && p.settled && (p.liveInput || !arguments[0]));", live_input))
 
     def element(self, id):
         return self.driver.find_element(By.ID, id)
@@ -126,6 +127,12 @@ class Page:
         self.driver.execute_script(
             "window.tarnPlayground.load({program: arguments[0], input: arguments[1], option: arguments[2],"
             " inputMode: arguments[3]})", program, stdin, option, input_mode)
+
+    def choose_example(self, name):
+        Select(self.element("examples")).select_by_value(name)
+        expected = read(os.path.join(EXAMPLES, name))
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return window.tarnPlayground.program()") == expected)
 
     def set_budget(self, statements):
         field = self.element("budget")
@@ -484,7 +491,10 @@ class PlaygroundTest(unittest.TestCase):
                 self.assertEqual(underlined, "(")
 
     def test_example_box_follows_the_program(self):
-        Select(self.page.element("examples")).select_by_value("fizzbuzz.tn")
+        # Choosing an example loads it; editing it makes the box name no example.
+        self.page.choose_example("fizzbuzz.tn")
+        self.assertEqual(self.driver.execute_script("return window.tarnPlayground.program()"),
+                         read(os.path.join(EXAMPLES, "fizzbuzz.tn")))
         self.assertEqual(self.page.element("examples").get_attribute("value"), "fizzbuzz.tn")
         self.driver.find_element(By.CSS_SELECTOR, "#editor .cm-content").send_keys("NOTE mine ")
         self.assertEqual(self.page.element("examples").get_attribute("value"), "")
@@ -547,31 +557,44 @@ def median_ms(samples):
 
 
 def measure_speed(rounds):
-    """Times each workload natively and in the page (with the jumps drawn, and plain: no jumps,
-    no budget), alternately, and prints the medians."""
+    """Times each workload natively, in the page in its default mode (the jumps counted and the
+    default budget) and unobserved (no jumps, no budget), and with the npm package's command when
+    --npm-tarn names it, alternately; prints the medians and the ratios to native."""
     server = StaticServer(ARGS.page)
     driver = start_browser()
     page = Page(driver, server)
-    page.open()
+    page.open(live_input=False)
     workloads = [("pidigits", "pidigits.tn", "5000\n"), ("count", "count.tn", "14000000\n")]
-    print(f"{'workload':10} {'native ms':>10} {'jumps ms':>9} {'plain ms':>9}"
-          f" {'jumps/native':>13} {'plain/native':>13}")
+    modes = [("default", True, 100_000_000), ("plain", False, 0)]
+    print(f"page ready after {driver.execute_script('return window.tarnPlayground.readyMillis') or 0:.0f} ms"
+          " (first visit, no cache)")
+    print(f"{'workload':10} {'native ms':>10} {'default ms':>11} {'plain ms':>9} {'npm ms':>8}"
+          f" {'default/native':>15} {'plain/native':>13} {'npm/native':>11}")
     try:
         for name, file, stdin in workloads:
             program = read(os.path.join(BENCH, file))
-            times = {"native": [], "jumps": [], "plain": []}
+            times = {"native": [], "default": [], "plain": [], "npm": []}
             expected = native(program, stdin)[0]
             for _ in range(rounds):
                 start = time.perf_counter()
                 native(program, stdin)
                 times["native"].append(time.perf_counter() - start)
-                for mode, jumps in (("jumps", True), ("plain", False)):
-                    got = page.run(program, stdin, jumps=jumps)
+                if ARGS.npm_tarn:
+                    start = time.perf_counter()
+                    if native(program, stdin, tarn=ARGS.npm_tarn)[0] != expected:
+                        raise SystemExit(f"{name}: the npm command's output differs from tarn's")
+                    times["npm"].append(time.perf_counter() - start)
+                for mode, jumps, budget in modes:
+                    page.load(program, stdin)
+                    page.set_budget(budget)
+                    page.set_jumps(jumps)
+                    got = page.wait_result(page.click_run())
                     if got["output"] != expected or got["status"] != 0:
                         raise SystemExit(f"{name}: the page's output differs from tarn's")
                     times[mode].append(got["pageMillis"] / 1000)
-            n, j, p = (median_ms(times[mode]) for mode in ("native", "jumps", "plain"))
-            print(f"{name:10} {n:10.0f} {j:9.0f} {p:9.0f} {j / n:13.2f} {p / n:13.2f}")
+            n, d, p = (median_ms(times[mode]) for mode in ("native", "default", "plain"))
+            m = median_ms(times["npm"]) if times["npm"] else float("nan")
+            print(f"{name:10} {n:10.0f} {d:11.0f} {p:9.0f} {m:8.0f} {d / n:15.2f} {p / n:13.2f} {m / n:11.2f}")
     finally:
         driver.quit()
         server.stop()
@@ -584,8 +607,7 @@ def take_screenshot(path):
     page = Page(driver, server)
     try:
         page.open()
-        example = "fizzbuzz.tn"
-        Select(page.element("examples")).select_by_value(example)
+        page.choose_example("fizzbuzz.tn")
         page.wait_result(page.click_run())
         driver.save_screenshot(path)
     finally:
@@ -599,6 +621,7 @@ def main():
     parser.add_argument("--page", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--tarn", default=os.path.join(ROOT, "build", "checked", "src", "driver", "tarn"))
     parser.add_argument("--speed", action="store_true")
+    parser.add_argument("--npm-tarn", help="with --speed: the npm package's tarn command to time too")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--screenshot", metavar="FILE")
     ARGS, rest = parser.parse_known_args()

@@ -1,6 +1,6 @@
 // The playground page: the editor, the run controls, input and output, and the worker that runs
 // the interpreter.
-import examples from "tarn:examples";
+import { first as firstExample, names as exampleNames } from "tarn:examples";
 import { clearProblem, createEditor, setProgramText, showParseError, showRunError } from "./editor.js";
 import { JumpMap } from "./jump-map.js";
 import { boundedExcerpt } from "./excerpt.js";
@@ -324,7 +324,7 @@ function loadProgram({ name = "", program, input = "", option = "", inputMode = 
   loading = true;
   setProgramText(editor, program);
   loading = false;
-  $("examples").value = examples.some((each) => each.name === name) ? name : "";
+  $("examples").value = exampleNames.includes(name) ? name : "";
   $("input").value = input;
   $("input-mode").value = inputMode;
   setBlankOption(option);
@@ -334,16 +334,20 @@ function loadProgram({ name = "", program, input = "", option = "", inputMode = 
   jumpMap.setJumps([]);
 }
 
-for (const example of examples) {
+for (const name of exampleNames) {
   const choice = document.createElement("option");
-  choice.value = example.name;
-  choice.textContent = example.name;
+  choice.value = name;
+  choice.textContent = name;
   $("examples").append(choice);
 }
-$("examples").addEventListener("change", () => {
-  const example = examples.find((each) => each.name === $("examples").value);
-  if (example) loadProgram(example);
-});
+// Fetched when an example is first chosen.
+let examples = null;
+async function loadExample(name) {
+  examples ??= fetch("examples.json").then((response) => response.json());
+  const example = (await examples).find((each) => each.name === name);
+  if (example && $("examples").value === name) loadProgram(example);
+}
+$("examples").addEventListener("change", () => loadExample($("examples").value));
 
 async function share() {
   const fragment = await encodeShare({
@@ -368,7 +372,7 @@ async function share() {
 async function loadFromLocation() {
   const shared = await decodeShare(location.hash);
   if (shared) loadProgram(shared);
-  else loadProgram(examples.find((each) => each.name === "hello.tn") ?? examples[0]);
+  else loadProgram(firstExample);
   return Boolean(shared);
 }
 
@@ -414,6 +418,7 @@ const playground = {
   stop: stopProgram,
   share,
   load: loadProgram,
+  loadExample,
   program: () => editor.state.doc.toString(),
   input: () => $("input").value,
   option: blankOption,
@@ -425,7 +430,11 @@ const playground = {
 window.tarnPlayground = playground;
 
 startWorker();
-playground.ready = Promise.all([workerReady, loadFromLocation()]).then(() => (playground.isReady = true));
+// readyMillis: from the start of the page load until a run can start.
+playground.ready = Promise.all([workerReady, loadFromLocation()]).then(() => {
+  playground.readyMillis = performance.now();
+  playground.isReady = true;
+});
 
 // The service worker keeps the page offline and makes it cross-origin isolated. On the first
 // visit it takes control after the page has loaded, so the page loads once more to be isolated

@@ -110,12 +110,12 @@ const host = {
 async function runOnce(source, input, option, budget, jumps) {
   const tarn = await createTarn({
     host,
+    source,
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
       return {};
     },
   });
-  tarn.FS.writeFile("/program.tn", source);
   upFront = input;
   upFrontAt = 0;
   sent = 0;
