@@ -20,6 +20,8 @@ import tempfile
 import time
 import unittest
 
+from suite import run_tests
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PACKAGE = ROOT / "web" / "npm"
 ARGS = None
@@ -168,11 +170,7 @@ def main():
     parser.add_argument("--tarn", required=True, help="the native tarn to compare with")
     ARGS, rest = parser.parse_known_args()
     ARGS.tarn = str(pathlib.Path(ARGS.tarn).resolve())
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(NpmPackageTest)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
-    print(f"npm package: {result.testsRun - failed} passed, {failed} failed")
-    return 0 if result.wasSuccessful() else 1
+    return run_tests(NpmPackageTest, [name for name in rest if name.startswith("test")], "npm package")
 
 
 if __name__ == "__main__":

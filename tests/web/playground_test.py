@@ -26,6 +26,7 @@ import threading
 import time
 import unittest
 
+from suite import run_tests
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.by import By
@@ -96,8 +97,9 @@ def native(program, stdin="", option="", tarn=None):
         with open(path, "w", encoding="utf-8") as f:
             f.write(program)
         arguments = [tarn or ARGS.tarn] + ([option] if option else []) + [path]
+        # Node reserves more address space for WebAssembly's memory than the limit allows.
         done = subprocess.run(arguments, input=stdin.encode(), capture_output=True, timeout=120,
-                              preexec_fn=limit_memory)
+                              preexec_fn=None if tarn else limit_memory)
     return done.stdout, done.stderr.decode(), done.returncode
 
 
@@ -144,9 +146,12 @@ class Page:
         self.element("run").click()
         return runs
 
-    def wait_result(self, runs_before, timeout=120):
+    def wait_run(self, runs_before, timeout=120):
         WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(
             lambda d: d.execute_script("return window.tarnPlayground.runs") > runs_before)
+
+    def wait_result(self, runs_before, timeout=120):
+        self.wait_run(runs_before, timeout)
         result = self.driver.execute_script(
             "const r = window.tarnPlayground.lastRun; const parts = [];"
             "for (let i = 0; i < r.output.length; i += 0x8000)"
@@ -433,12 +438,10 @@ class PlaygroundTest(unittest.TestCase):
         self.driver.execute_script(
             "window.tarnPlayground.load({program: 'NOTE ' + 'a'.repeat(arguments[0]) + ' CALL 1 '"
             " + '9'.repeat(arguments[0]), inputMode: 'box'})", size)
-        runs = self.page.click_run()
-        WebDriverWait(self.driver, 120, poll_frequency=0.1).until(
-            lambda d: d.execute_script("return window.tarnPlayground.runs") > runs)
+        self.page.wait_run(self.page.click_run())
         error = self.driver.execute_script(
             "const e = window.tarnPlayground.lastRun.errorText;"
-            "return {length: e.length, head: e.slice(0, 40), tail: e.slice(-3),"
+            "return {length: e.length,"
             "        nines: /^Error: Expected identifier, but found 9+\\n$/.test(e),"
             "        status: window.tarnPlayground.lastRun.status};")
         self.assertEqual(error["length"], len("Error: Expected identifier, but found \n") + size)
@@ -633,14 +636,7 @@ def main():
         take_screenshot(ARGS.screenshot)
         return 0
     # Test names after the options run only those (e.g. test_hello).
-    names = [name for name in rest if name.startswith("test")]
-    suite = (unittest.defaultTestLoader.loadTestsFromNames(names, PlaygroundTest) if names
-             else unittest.defaultTestLoader.loadTestsFromTestCase(PlaygroundTest))
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    # A failing subtest counts against the test it belongs to.
-    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
-    print(f"playground: {result.testsRun - failed} passed, {failed} failed")
-    return 0 if result.wasSuccessful() else 1
+    return run_tests(PlaygroundTest, [name for name in rest if name.startswith("test")], "playground")
 
 
 if __name__ == "__main__":
