@@ -1,4 +1,4 @@
-# Install rules: the programs (tarn, tarn-trace, tarn-lsp when it is built), their manual pages,
+# Install rules: the programs (tarn, tarn-trace; tarn-lsp, tarn-dap when built), their manual pages,
 # the documentation with the worked examples, the editor files, and the integer library with
 # its headers, a CMake package and a pkg-config file, so that another project can
 #   find_package(tarn 1.0 REQUIRED)
@@ -8,7 +8,7 @@ include(CMakePackageConfigHelpers)
 
 set(TARN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/tarn)
 
-foreach(program tarn tarn-trace tarn-lsp)
+foreach(program tarn tarn-trace tarn-lsp tarn-dap)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

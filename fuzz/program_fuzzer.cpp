@@ -1,7 +1,9 @@
 // Whole programs: the fuzz bytes up to the first separator (NUL 0xFF NUL) are the source, the
 // rest is standard input. A run may end normally or with one of tarn's exceptions, the messages
 // the user would see; the harness stops runs that go on too long, write too much or use too
-// much memory. Anything else is a finding.
+// much memory. Anything else is a finding. A run that ends within its budgets is run again
+// without an observer, by the loop users run, which must write the same bytes and end the same
+// way.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "bigint/exception.h"
@@ -48,8 +51,14 @@ class MemoryIo final : public ProgramIo {
       std::abort();
     }
     spend(count);
+    output.append(bytes, count);
   }
-  void performBlank() override { spend(1); }
+  void performBlank() override {
+    spend(1);
+    output += '\x0C';
+  }
+
+  std::string output;
 
  private:
   void spend(std::size_t count) {
@@ -73,22 +82,44 @@ class StepCounter final : public RunObserver {
   std::size_t steps_ = 0;
 };
 
-void run(std::string_view source, std::string_view input) {
+// How a run ended: "end", or the failure's message.
+struct Outcome {
+  std::string output;
+  std::string end;
+};
+
+Outcome perform(std::string_view source, std::string_view input, bool observed) {
+  const auto program = parseProgram(source);
+  MemoryIo io(input);
+  StepCounter counter;
+  Outcome outcome{{}, "end"};
+  MemoryCap::arm(largestAllocation, totalAllocation);
   try {
-    const auto program = parseProgram(source);
-    MemoryIo io(input);
-    StepCounter counter;
-    MemoryCap::arm(largestAllocation, totalAllocation);
-    try {
-      program->run(io, &counter);
-    } catch (const std::bad_alloc&) {
-      // The driver reports this as "out of memory"; only the harness's limit may cause it here.
-      if (!MemoryCap::refused()) throw;
-    }
+    program->run(io, observed ? &counter : nullptr);
+  } catch (const Exception& failure) {
+    outcome.end = failure.message();
+  } catch (const std::bad_alloc&) {
+    // The driver reports this as "out of memory"; only the harness's limit may cause it here.
     MemoryCap::disarm();
+    if (!MemoryCap::refused()) throw;
+    throw BudgetSpent{};
   } catch (...) {
     MemoryCap::disarm();
     throw;
+  }
+  MemoryCap::disarm();
+  outcome.output = std::move(io.output);
+  return outcome;
+}
+
+void run(std::string_view source, std::string_view input) {
+  const Outcome observed = perform(source, input, true);
+  // Ended within the budgets: the unobserved run takes the same steps.
+  const Outcome unobserved = perform(source, input, false);
+  if (unobserved.output != observed.output || unobserved.end != observed.end) {
+    std::fprintf(stderr, "the run without observer differs: \"%s\" against \"%s\"\n",
+                 unobserved.end.c_str(), observed.end.c_str());
+    std::abort();
   }
 }
 

@@ -3,7 +3,7 @@
 // page and its style, the example programs, and a service worker that keeps it all offline.
 // Prints what each file the page loads first weighs, as sent plain, with gzip and with brotli.
 //
-//   node build.mjs <emscripten build folder> <output folder>
+//   node build.mjs <emscripten build folder> <output folder> [<the threaded build's folder>]
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
@@ -57,6 +57,16 @@ await esbuild.build({
   plugins: [examplesPlugin],
 });
 await esbuild.build({ ...common, entryPoints: [join(here, "src", "worker.js")], outfile: join(outFolder, "worker.js") });
+// The debugger, loaded when first used: its worker, and the module built with threads (with the
+// worker Emscripten starts each thread in).
+const threadsFolder = process.argv[4] ? resolve(process.argv[4]) : null;
+const debuggerFiles = threadsFolder ? ["debug-worker.js", "tarn-debug.js", "tarn-debug.wasm", "tarn-debug.worker.js"] : [];
+if (threadsFolder) {
+  await esbuild.build({ ...common, entryPoints: [join(here, "src", "debug-worker.js")], outfile: join(outFolder, "debug-worker.js") });
+  for (const file of ["tarn-debug.js", "tarn-debug.wasm", "tarn-debug.worker.js"]) {
+    copyFileSync(join(threadsFolder, file), join(outFolder, file));
+  }
+}
 // Emscripten's optimiser leaves the names of its own code; esbuild's minifier takes a fifth off.
 const glue = await esbuild.transform(readFileSync(join(wasmFolder, "tarn.js"), "utf8"), { minify: true, target: "es2020" });
 writeFileSync(join(outFolder, "tarn.js"), glue.code);
@@ -112,7 +122,7 @@ writeFileSync(
 
 // What the page loads before it is ready; the rest (the guide, the reference) when asked for.
 const firstLoad = ["index.html", "xterm.css", "style.css", "app.js", "worker.js", "tarn.js", "tarn.wasm"];
-const cached = [...firstLoad, "examples.json", "reference.html", "guide.html"];
+const cached = [...firstLoad, "examples.json", "reference.html", "guide.html", ...debuggerFiles];
 const hash = createHash("sha256");
 for (const file of cached) hash.update(readFileSync(join(outFolder, file)));
 await esbuild.build({

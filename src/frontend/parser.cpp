@@ -11,7 +11,7 @@
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
 #include "interp/label_index.h"
-#include "interp/null_statement.h"
+#include "interp/note_statement.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
 #include "interp/variable.h"
@@ -150,7 +150,7 @@ void Parser::parseStatements() {
           while (!endsStatement()) advance();
           comment = source_.substr(from, current().end() - from);
         }
-        program_.addStatement<NullStatement>(takeLabel());
+        program_.addStatement<NoteStatement>(takeLabel());
         break;
       case askKeyword: {
         advance();

@@ -13,8 +13,8 @@ class ProgramRuntimeException : public Exception {
   using Exception::Exception;
 };
 
-// A variable read before it has a value. Caught only while a COME FROM label expression is
-// evaluated, where it means "does not match".
+// A variable read before it has a value. Inside a COME FROM's label expression a missing value
+// is no failure but means that the COME FROM names no label; the run never raises this there.
 class UninitialisedVariableException : public ProgramRuntimeException {
  public:
   explicit UninitialisedVariableException(std::string_view name)

@@ -13,7 +13,7 @@ class ExecutionContext {
  public:
   explicit ExecutionContext(ProgramIo& io) : io_(io), input_(io) {}
 
-  ProgramIo& io() noexcept { return io_; }
+  ProgramIo& io() const noexcept { return io_; }
   LineReader& input() noexcept { return input_; }
   std::string& scratch() noexcept { return scratch_; }
 

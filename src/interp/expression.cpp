@@ -1,18 +1,74 @@
 #include "interp/expression.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "interp/apply.h"
 #include "interp/arithmetic_expression.h"
-#include "interp/code.h"
+#include "interp/exceptions.h"
 #include "interp/number_expression.h"
+#include "interp/register_file.h"
 #include "interp/sgn_expression.h"
 #include "interp/variable.h"
 
 namespace tarn {
 
 Int Expression::evaluate() const {
-  return Code(*this).evaluateOrThrow();
+  return evaluate(RegisterFile());
+}
+
+Int Expression::evaluate(const RegisterFile& values) const {
+  // Post-order in evaluation order over an explicit stack.
+  struct Visit {
+    const Expression* node;
+    bool expanded;
+  };
+  std::vector<Visit> pending{{this, false}};
+  std::vector<Int> results;
+  while (!pending.empty()) {
+    const Visit visit = pending.back();
+    pending.pop_back();
+    const Expression& node = *visit.node;
+    switch (node.node()) {
+      case Node::variable: {
+        const auto& variable = static_cast<const Variable&>(node);
+        std::optional<Int> value;
+        if (variable.index() < values.size()) value = values.value(variable.index());
+        if (!value) throw UninitialisedVariableException(variable.name());
+        results.push_back(std::move(*value));
+        break;
+      }
+      case Node::number:
+        results.push_back(static_cast<const NumberExpression&>(node).value());
+        break;
+      case Node::sgn:
+        if (!visit.expanded) {
+          pending.push_back({&node, true});
+          pending.push_back({&static_cast<const SgnExpression&>(node).operand(), false});
+        } else {
+          results.back() = Int(results.back().signum());
+        }
+        break;
+      case Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
+        const bool leftIsFirst = leftFirst(arithmetic.operation());
+        if (!visit.expanded) {
+          pending.push_back({&node, true});
+          pending.push_back({leftIsFirst ? &arithmetic.right() : &arithmetic.left(), false});
+          pending.push_back({leftIsFirst ? &arithmetic.left() : &arithmetic.right(), false});
+          break;
+        }
+        Int second = std::move(results.back());
+        results.pop_back();
+        Int& first = results.back();
+        first = leftIsFirst ? apply(arithmetic.operation(), first, second)
+                            : apply(arithmetic.operation(), second, first);
+        break;
+      }
+    }
+  }
+  return std::move(results.back());
 }
 
 bool Expression::refersTo(const Variable& variable) const {

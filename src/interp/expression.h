@@ -20,6 +20,7 @@
 
 namespace tarn {
 
+class RegisterFile;
 class Variable;
 
 class Expression {
@@ -32,9 +33,12 @@ class Expression {
 
   Node node() const noexcept { return node_; }
 
-  // The value. Throws UninitialisedVariableException for the first variable without a value in
-  // evaluation order, IntException "Divide by zero" for // or MOD by zero. (The statements do
-  // not call this: they evaluate a compiled form, see Code.)
+  // The value, with the variables' values taken from `values` (register Variable::index() for
+  // each; see Run::registers), computed node by node as the language defines it: the
+  // reference that the compiled form must agree with. Throws UninitialisedVariableException
+  // for the first variable without a value in evaluation order, IntException "Divide by zero"
+  // for // or MOD by zero. Without `values` every variable is without a value.
+  Int evaluate(const RegisterFile& values) const;
   Int evaluate() const;
   // Whether the tree contains that very Variable object.
   bool refersTo(const Variable& variable) const;

@@ -131,46 +131,4 @@ std::int32_t LabelIndex::find(const Int& value) const noexcept {
   return static_cast<std::int32_t>(found - labels_.begin());
 }
 
-void LabelIndex::startRun(std::uint32_t comeFroms) {
-  named_.assign(labels_.size(), Named{});
-  comeFroms_.assign(comeFroms, ComeFromEntry{});
-}
-
-void LabelIndex::moveName(std::uint32_t comeFrom, std::int32_t label) noexcept {
-  ComeFromEntry& entry = comeFroms_[comeFrom];
-  if (entry.label != none) {
-    Named& old = named_[static_cast<std::uint32_t>(entry.label)];
-    if (entry.previous != none) {
-      comeFroms_[static_cast<std::uint32_t>(entry.previous)].next = entry.next;
-    } else {
-      old.first = entry.next;
-    }
-    if (entry.next != none)
-      comeFroms_[static_cast<std::uint32_t>(entry.next)].previous = entry.previous;
-    --old.count;
-  }
-  entry.label = label;
-  entry.previous = none;
-  entry.next = none;
-  if (label != none) {
-    Named& named = named_[static_cast<std::uint32_t>(label)];
-    entry.next = named.first;
-    if (named.first != none)
-      comeFroms_[static_cast<std::uint32_t>(named.first)].previous =
-          static_cast<std::int32_t>(comeFrom);
-    named.first = static_cast<std::int32_t>(comeFrom);
-    ++named.count;
-  }
-}
-
-std::vector<std::uint32_t> LabelIndex::allNaming(std::int32_t label) const {
-  std::vector<std::uint32_t> result;
-  for (std::int32_t at = named_[static_cast<std::uint32_t>(label)].first; at != none;
-       at = comeFroms_[static_cast<std::uint32_t>(at)].next) {
-    result.push_back(static_cast<std::uint32_t>(at));
-  }
-  TARN_CHECK("interp", result.size() == named_[static_cast<std::uint32_t>(label)].count);
-  return result;
-}
-
 }  // namespace tarn

@@ -1,15 +1,9 @@
 #pragma once
 
-// The label bookkeeping of a program: its labels, a fast table for the small ones, and, while
-// it runs, which COME FROM statement names which label.
-//
-// The language checks, after every labelled statement, which COME FROM label expressions have
-// that label as their value. Rather than evaluating them all there, the program records here
-// the label each COME FROM's expression names, re-evaluating an expression only when one of
-// the variables it reads is assigned. Labels and COME FROMs are known by number: a label by its
-// position in ascending order, a COME FROM by its position among the program's COME FROMs in
-// source order. Every operation takes constant time, except find on a label beyond 64 bits or
-// on labels too sparse for the table (a binary search), however many COME FROMs share a label.
+// The labels of a program and their lookup from value to number: a label's number is its
+// position in ascending order. Lookup takes constant time for labels of up to 64 bits that lie
+// close together (a table), a binary search otherwise. Which COME FROM names which label while
+// a program runs is the run's (LabelNaming).
 
 #include <cstdint>
 #include <memory>
@@ -58,28 +52,6 @@ class LabelIndex {
     return findSmall(value);
   }
 
-  // ---- the COME FROM statements naming each label, during a run --------------------------------
-  // Forgets what was named; `comeFroms` COME FROMs, numbered from 0, each naming none.
-  void startRun(std::uint32_t comeFroms);
-  // Records that COME FROM `comeFrom` now names `label` (or none).
-  void name(std::uint32_t comeFrom, std::int32_t label) noexcept {
-    ComeFromEntry& entry = comeFroms_[comeFrom];
-    if (entry.label == label) [[likely]]
-      return;
-    moveName(comeFrom, label);
-  }
-  // The label COME FROM `comeFrom` names now, or none.
-  std::int32_t named(std::uint32_t comeFrom) const noexcept { return comeFroms_[comeFrom].label; }
-  // How many COME FROMs name the label, and one of them when there is any.
-  std::uint32_t namingCount(std::int32_t label) const noexcept {
-    return named_[static_cast<std::uint32_t>(label)].count;
-  }
-  std::uint32_t anyNaming(std::int32_t label) const noexcept {
-    return static_cast<std::uint32_t>(named_[static_cast<std::uint32_t>(label)].first);
-  }
-  // Every COME FROM that names the label, in no particular order (for failures).
-  std::vector<std::uint32_t> allNaming(std::int32_t label) const;
-
  private:
   static std::int64_t inlineValue(const Int& label) noexcept {
     return static_cast<std::int64_t>((std::uint64_t{label.digitAt(1)} << 32) | label.digitAt(0));
@@ -92,7 +64,6 @@ class LabelIndex {
     return searchSmall(value);
   }
   std::int32_t searchSmall(std::int64_t value) const noexcept;
-  void moveName(std::uint32_t comeFrom, std::int32_t label) noexcept;
 
   // The labels in the order added, until sealed; then in labels_, ascending. In pieces of
   // 16, 32, 64, ... labels, so that adding one never moves the others, and the large pieces,
@@ -110,20 +81,6 @@ class LabelIndex {
   // unpredictable branches cost a third of a simple counting loop. Empty when too sparse.
   std::vector<std::int32_t> table_;
   std::int64_t tableFrom_ = 0;
-
-  // Which COME FROMs name a label: a doubly linked list through the COME FROM entries, so that
-  // re-pointing one takes constant time however many share the label.
-  struct Named {
-    std::int32_t first = none;
-    std::uint32_t count = 0;
-  };
-  struct ComeFromEntry {
-    std::int32_t label = none;
-    std::int32_t previous = none;
-    std::int32_t next = none;
-  };
-  std::vector<Named> named_;
-  std::vector<ComeFromEntry> comeFroms_;
 };
 
 }  // namespace tarn

@@ -1,6 +1,8 @@
 #pragma once
 
-// A parsed Tarn program and its run loop.
+// A parsed Tarn program: the immutable tree of its statements and expressions and its table of
+// labels, as the front end builds them. It holds no values and no code: compile() (compile.h)
+// makes an image of it, and a Run (run.h) performs that image.
 //
 // Building a program in memory (what the front end does, and what tests do):
 //
@@ -14,10 +16,7 @@
 //   program.seal();
 //   program.run(io);
 //
-// Statements follow one another in the order they are added. An expression must be complete
-// before the statement that holds it is built (the statement compiles it). The program holds
-// each statement's label and registers each COME FROM with the variables its compiled label
-// expression reads.
+// Statements follow one another in the order they are added.
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +28,9 @@
 #include <vector>
 
 #include "bigint/int.h"
-#include "interp/code.h"
 #include "interp/come_from_statement.h"
 #include "interp/expression.h"
+#include "interp/image.h"
 #include "interp/io.h"
 #include "interp/label_index.h"
 #include "interp/node_arena.h"
@@ -42,6 +41,7 @@
 
 namespace tarn {
 
+class Run;
 class TellStatement;
 
 class Program {
@@ -53,8 +53,12 @@ class Program {
   ~Program();
 
   // Checks every COME FROM, then performs the statements until control runs off the end. The
-  // observer, when given, sees every step; an exception it throws ends the run.
+  // observer, when given, sees every step; an exception it throws ends the run. The program
+  // keeps a Run of its own: the variables keep their values from one call to the next, so a
+  // second call goes on from the values the first left.
   void run(ProgramIo& io, RunObserver* observer = nullptr);
+  // The program's own run, once run() has been called (null before).
+  const Run* lastRun() const noexcept { return run_.get(); }
 
   // ---- contents ------------------------------------------------------------------------------
   // Every statement, in source order.
@@ -65,6 +69,10 @@ class Program {
   const std::vector<ComeFromStatement*>& comeFroms() const noexcept { return comeFroms_; }
   // The label of every labelled statement; ascending once seal() has run.
   const std::vector<Int>& labels() const noexcept { return labels_.labels(); }
+  // The labels with their lookup from value to number; once seal() has run.
+  const LabelIndex& labelTable() const noexcept { return labels_; }
+  // How many expression nodes have been made (variables aside).
+  std::size_t nodeCount() const noexcept { return nodeCount_; }
   // Whether two statements have the same label; only once seal() has run.
   bool labelsRepeat() const noexcept { return labels_.repeats(); }
 
@@ -84,15 +92,13 @@ class Program {
       return statement;
     }
   }
-  // Builds a COME FROM, appends it to statements() and comeFroms() and registers it with each
-  // variable its label expression reads.
+  // Builds a COME FROM and appends it to statements() and comeFroms().
   ComeFromStatement& addComeFrom(std::optional<Int> label, const Expression& labelExpression);
   // Builds a variable owned by the program and appends it to variables(). One per name: the
   // caller keeps the table from names to variables.
   Variable& addVariable(std::string name);
-  // Sorts the labels; once, after the last statement. The statements are compiled into the
-  // program's instructions when it first runs. What was built with room to grow is trimmed to
-  // its size here, before the instructions join it.
+  // Sorts the labels; once, after the last statement. What was built with room to grow is
+  // trimmed to its size here.
   void seal();
   // Builds an expression node owned by the program (variables come from addVariable). Nodes
   // refer to each other through links that own nothing (NodeLink) and are released with the
@@ -101,6 +107,7 @@ class Program {
   template <class T, class... A>
   T& make(A&&... arguments) {
     static_assert(std::is_base_of_v<Expression, T> && !std::is_same_v<T, Variable>);
+    ++nodeCount_;
     if constexpr (std::is_constructible_v<T, NodeArena&, A&&...>) {
       return arena_.make<T>(arena_, std::forward<A>(arguments)...);  // a node with links
     } else {
@@ -128,10 +135,6 @@ class Program {
   }
   void append(Statement& statement);
   TellStatement& addTell(std::optional<Int>& label, std::span<const Expression* const> items);
-  // Builds code_ and what goes with it, for a run with or without an observer.
-  void compile(bool observed);
-  // The statement whose instructions hold instruction `at`.
-  const Statement* statementAt(std::size_t at) const;
 
   // Statements, expression nodes and the item arrays of TELLs.
   NodeArena arena_;
@@ -139,23 +142,11 @@ class Program {
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<ComeFromStatement*> comeFroms_;
   LabelIndex labels_;
-  // The program's instructions, built by the first run (compile): every statement's, in order (each
-  // ending with statementEnd when it is labelled or an observer watches), then halt, then checkAll
-  // (the check pass, which ends at that halt), then the label expression of every COME FROM (each
-  // ending with checkEnd).
-  std::vector<Instruction> code_;
-  std::uint32_t temporaries_ = 0;
-  std::size_t checkAllAt_ = 0;
-  std::vector<std::uint32_t> statementStarts_;
-  // By COME FROM number: where its label expression's instructions begin, and where its
-  // statement's do.
-  std::vector<std::uint32_t> comeFromChecks_;
-  std::vector<std::uint32_t> comeFromTargets_;
-  // By label number: where the statementEnd of its statement is.
-  std::vector<std::uint32_t> labelEnds_;
+  std::size_t nodeCount_ = 0;
   bool sealed_ = false;
-  bool compiled_ = false;
-  bool compiledForObserver_ = false;
+  // What run() keeps: the image it last compiled (for an observer or not) and its run.
+  std::unique_ptr<Image> image_;
+  std::unique_ptr<Run> run_;
 };
 
 }  // namespace tarn

@@ -4,18 +4,21 @@ namespace tarn {
 
 class ComeFromStatement;
 class Exception;
+class Run;
 class Statement;
 
-// Watches a run step by step (tracing, step budgets, a debugger's stop button). Program::run
-// instantiates its loop twice, with and without an observer, so a run without one pays nothing
-// for this. An observer may throw to stop the run; its exception leaves Program::run unchanged
-// and is not reported to runFailed.
+// Watches a run step by step (tracing, step budgets, a debugger's stop button). A run is
+// performed by one of two loops, with and without an observer, so a run without one pays
+// nothing for this. An observer may throw to stop the run; its exception leaves Run::perform
+// (and Program::run) unchanged and is not reported to runFailed.
 //
-// After a CALL or ASK has been performed, statement.assignedVariable()->value() is the value it
-// has just stored.
+// After a CALL or ASK has been performed, run.value(*statement.assignedVariable()) is the value
+// it has just stored, `run` being the one runStarted gave.
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
+  // Before anything else: the run being watched, for its values (Run::value, Run::evaluate).
+  virtual void runStarted(const Run& run) { static_cast<void>(run); }
   // After each statement has been performed (before the COME FROM lookup that follows a
   // labelled statement).
   virtual void statementPerformed(const Statement& statement) = 0;

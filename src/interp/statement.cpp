@@ -3,7 +3,7 @@
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
-#include "interp/null_statement.h"
+#include "interp/note_statement.h"
 #include "interp/tell_statement.h"
 
 namespace tarn {

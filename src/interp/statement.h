@@ -21,9 +21,9 @@ struct StatementLabel {
   const Int* value;
 };
 
-// A statement: an optional label and its text form. What a statement does when performed is the
-// program's business (Program::run), which holds the state it changes; the order of statements
-// is the program's too (Program::statements). Statements do not change once built.
+// A statement: an optional label and its text form. What a statement does when performed is
+// the compiler's and the run's business (compile.h, run.h), and the order of statements the
+// program's (Program::statements). Statements do not change once built.
 //
 // Statements live in the program's arena (see NodeArena) and carry no virtual table: the text
 // form switches on kind(), and each statement is destroyed by its own type. A large program has
@@ -31,7 +31,7 @@ struct StatementLabel {
 // stands before the statement (StatementLabel), and the statement keeps one flag for it.
 class Statement {
  public:
-  // The statement classes, so that the run loop can switch instead of dispatching.
+  // The statement classes, so that walks over statements can switch instead of dispatching.
   enum class Kind : std::uint8_t { note, comeFrom, ask, tell, call };
 
   // Built into the program's arena, holding nothing to destroy (see NodeArena).

@@ -8,6 +8,7 @@
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
+#include "interp/compile.h"
 #include "interp/memory_io.h"
 #include "interp/program.h"
 #include "interp/tell_statement.h"
@@ -112,7 +113,7 @@ TEST(ParserTest, OneVariablePerNameInOrderOfFirstUse) {
   EXPECT_EQ(lastTell.items()[3], variables[3].get());
 }
 
-TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
+TEST(ParserTest, ComeFromIsCheckedOnceForEachVariableItNames) {
   const auto program = parseProgram(
       "COME FROM x + x COME FROM y NOTE z CALL 1 z COME FROM SGN (y * (x - x)) COME FROM 7");
   const auto& comeFroms = program->comeFroms();
@@ -126,11 +127,16 @@ TEST(ParserTest, ComeFromRegistersOnceWithEachVariableItNames) {
 
   const auto& variables = program->variables();
   ASSERT_EQ(variables.size(), 3u);
-  // By COME FROM number, in source order.
-  EXPECT_EQ(variables[0]->comeFroms(), (std::vector<std::uint32_t>{0, 2}));
-  EXPECT_EQ(variables[1]->comeFroms(), (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_TRUE(variables[2]->comeFroms().empty());
-  for (const auto& variable : variables) EXPECT_FALSE(variable->hasValue());
+  // The COME FROMs that read each variable, by number in source order.
+  const Image image = compile(*program, false);
+  auto readers = [&image](const Variable& variable) {
+    return std::vector<std::uint32_t>(
+        image.readers.begin() + image.readerStarts[variable.index()],
+        image.readers.begin() + image.readerStarts[variable.index() + 1]);
+  };
+  EXPECT_EQ(readers(*variables[0]), (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(readers(*variables[1]), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(readers(*variables[2]).empty());
 }
 
 TEST(ParserTest, ItemsAndStatementsEndWhereTheNextOneBegins) {

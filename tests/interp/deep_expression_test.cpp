@@ -16,10 +16,10 @@ TEST(DeepExpression, MillionSgnLevels) {
   Variable& x = b->var("x");
   const Expression* e = &x;
   for (int i = 0; i < depth; ++i) e = &b->sgn(*e);
-  x.assign(Int(0));
-  EXPECT_EQ(e->evaluate().toString(), "0");
-  x.assign(Int(-42));
-  EXPECT_EQ(e->evaluate().toString(), "-1");
+  b->set(x, Int(0));
+  EXPECT_EQ(b->evaluate(*e).toString(), "0");
+  b->set(x, Int(-42));
+  EXPECT_EQ(b->evaluate(*e).toString(), "-1");
   EXPECT_TRUE(e->refersTo(x));
   std::string text = e->toString();
   EXPECT_EQ(text.size(), 5u * depth + 1);
@@ -42,14 +42,14 @@ TEST(DeepExpression, MillionTermSumsGroupedLeftAndRight) {
   EXPECT_EQ(right->toString().size(), 6u * (depth - 1) + 1);
   // y is the last operand of the left-grouped sum but the first one evaluated in both.
   try {
-    left->evaluate();
+    b->evaluate(*left);
     ADD_FAILURE() << "evaluated without y";
   } catch (const Exception& failure) {
     EXPECT_EQ(failure.message(), "Variable y not initialised");
   }
-  y.assign(Int(5));
-  EXPECT_EQ(left->evaluate().toString(), std::to_string(depth - 5));
-  EXPECT_EQ(right->evaluate().toString(), std::to_string(depth - 1 + 5));
+  b->set(y, Int(5));
+  EXPECT_EQ(b->evaluate(*left).toString(), std::to_string(depth - 5));
+  EXPECT_EQ(b->evaluate(*right).toString(), std::to_string(depth - 1 + 5));
   std::string text = left->toString();
   EXPECT_EQ(text.substr(0, 4), "((((");
   EXPECT_EQ(text.substr(text.size() - 9), "+ 1) - y)");

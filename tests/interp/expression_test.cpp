@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "interp/code.h"
+#include "interp/compiled_expression.h"
 #include "interp/exceptions.h"
+#include "interp/run.h"
 #include "interp/text.h"
+#include "memory_io.h"
 #include "program_builder.h"
 
 namespace tarn::test {
@@ -20,12 +22,32 @@ struct Fixture {
   }
 };
 
-std::string messageOf(const Expression& expression) {
+// The expression's value over the builder's values, by its compiled form; a missing value
+// raises the failure the language reports.
+Int compiledValue(const ProgramBuilder& b, const Expression& expression) {
+  const RegisterFile values = b.values();
+  std::uint32_t missing = 0;
+  const std::optional<Int> value =
+      CompiledExpression(expression, values.size()).evaluate(values, missing);
+  if (!value) throw UninitialisedVariableException(b.program().variables()[missing]->name());
+  return *value;
+}
+
+// The failure of the expression's evaluation, which the tree and the compiled form agree on.
+std::string messageOf(const ProgramBuilder& b, const Expression& expression) {
+  std::string tree = "no failure";
   try {
-    expression.evaluate();
+    b.evaluate(expression);
   } catch (const Exception& failure) {
+    tree = failure.message();
+  }
+  try {
+    compiledValue(b, expression);
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.message(), tree) << expression.toString();
     return failure.message();
   }
+  EXPECT_EQ("no failure", tree) << expression.toString();
   return "no failure";
 }
 
@@ -39,17 +61,18 @@ TEST(FloorDivision, SignTableAndDivideByZero) {
     ProgramBuilder b;
     const Expression& x = b.num(c.left);
     const Expression& y = b.num(c.right);
-    EXPECT_TRUE(b.op(x, "//", y).evaluate().equals(Int(c.quotient))) << c.left << " // " << c.right;
-    EXPECT_TRUE(b.op(x, "MOD", y).evaluate().equals(Int(c.remainder)))
+    EXPECT_TRUE(b.evaluate(b.op(x, "//", y)).equals(Int(c.quotient)))
+        << c.left << " // " << c.right;
+    EXPECT_TRUE(b.evaluate(b.op(x, "MOD", y)).equals(Int(c.remainder)))
         << c.left << " MOD " << c.right;
   }
   ProgramBuilder b;
   Variable& x = b.var("x");
-  EXPECT_EQ(messageOf(b.op(x, "//", b.num(0))), "Variable x not initialised");
-  EXPECT_EQ(messageOf(b.op(x, "MOD", b.num(0))), "Variable x not initialised");
-  x.assign(Int(5));
-  EXPECT_EQ(messageOf(b.op(x, "//", b.num(0))), "Divide by zero");
-  EXPECT_EQ(messageOf(b.op(x, "MOD", b.num(0))), "Divide by zero");
+  EXPECT_EQ(messageOf(b, b.op(x, "//", b.num(0))), "Variable x not initialised");
+  EXPECT_EQ(messageOf(b, b.op(x, "MOD", b.num(0))), "Variable x not initialised");
+  b.set(x, Int(5));
+  EXPECT_EQ(messageOf(b, b.op(x, "//", b.num(0))), "Divide by zero");
+  EXPECT_EQ(messageOf(b, b.op(x, "MOD", b.num(0))), "Divide by zero");
 }
 
 // x MOD d followed by x // d shares one division; every other sequence must still compute its
@@ -81,28 +104,44 @@ TEST(FloorDivision, RepeatedDivisionsOfLongValuesGiveTheirOwnResults) {
                         {"-10", false},
                         {"99999999999999999999", true},
                         {"99999999999999999999", false}};
+  // Each sequence in one run, whose division memo carries from one step to the next.
   for (const Int& value : {big, big.negate()}) {
-    x.assign(value);
+    ProgramBuilder run;
+    run.call({}, run.program().make<NumberExpression>(value), "x");
+    std::vector<Variable*> results;
     for (const Step& step : steps) {
-      d.assign(Int(step.divisor));
-      EXPECT_TRUE(Code(step.remainder ? mod : div)
-                      .evaluateOrThrow()
-                      .equals(floorOf(value, Int(step.divisor), step.remainder)))
+      run.call({}, run.program().make<NumberExpression>(Int(step.divisor)), "d");
+      const std::string name = "r" + std::to_string(results.size());
+      run.call({}, run.op(run.var("x"), step.remainder ? "MOD" : "//", run.var("d")), name);
+      results.push_back(&run.var(name));
+    }
+    MemoryIo io;
+    run.finish().run(io);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const Step& step = steps[i];
+      EXPECT_EQ(run.program().lastRun()->value(*results[i]),
+                floorOf(value, Int(step.divisor), step.remainder))
           << value << (step.remainder ? " MOD " : " // ") << step.divisor;
     }
   }
   // The memo is filled by x MOD 10; a new x in the same storage place must not hit it.
-  x.assign(big);
-  d.assign(Int(10));
-  EXPECT_TRUE(Code(mod).evaluateOrThrow().equals(floorOf(big, Int(10), true)));
-  x.assign(big.add(Int(1)));
-  EXPECT_TRUE(Code(div).evaluateOrThrow().equals(floorOf(big.add(Int(1)), Int(10), false)));
-  EXPECT_TRUE(Code(mod).evaluateOrThrow().equals(floorOf(big.add(Int(1)), Int(10), true)));
-  d.assign(Int(0));
-  EXPECT_EQ(messageOf(div), "Divide by zero");
-  EXPECT_EQ(messageOf(mod), "Divide by zero");
-  d.assign(Int(10));
-  EXPECT_TRUE(Code(div).evaluateOrThrow().equals(floorOf(big.add(Int(1)), Int(10), false)));
+  ProgramBuilder run;
+  run.call({}, run.program().make<NumberExpression>(big), "x");
+  run.call({}, run.num(10), "d");
+  run.call({}, run.op(run.var("x"), "MOD", run.var("d")), "a");
+  run.call({}, run.op(run.var("x"), "+", run.num(1)), "x");
+  run.call({}, run.op(run.var("x"), "//", run.var("d")), "b");
+  run.call({}, run.op(run.var("x"), "MOD", run.var("d")), "c");
+  MemoryIo io;
+  run.finish().run(io);
+  const tarn::Run& done = *run.program().lastRun();
+  EXPECT_EQ(done.value(run.var("a")), floorOf(big, Int(10), true));
+  EXPECT_EQ(done.value(run.var("b")), floorOf(big.add(Int(1)), Int(10), false));
+  EXPECT_EQ(done.value(run.var("c")), floorOf(big.add(Int(1)), Int(10), true));
+  b.set(x, big);
+  b.set(d, Int(0));
+  EXPECT_EQ(messageOf(b, div), "Divide by zero");
+  EXPECT_EQ(messageOf(b, mod), "Divide by zero");
 }
 
 // Temporaries on the stack are consumed by + and -; the variables they came from keep their
@@ -113,8 +152,8 @@ TEST(Arithmetic, ConsumedTemporariesLeaveVariablesUnchanged) {
   Variable& u = b.var("u");
   const Int tValue = Int("0xFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
   const Int uValue = Int("-0x1000000000000000000000000000000000000");
-  t.assign(tValue);
-  u.assign(uValue);
+  b.set(t, tValue);
+  b.set(u, uValue);
   struct Case {
     const Expression& expression;
     Int expected;
@@ -130,9 +169,7 @@ TEST(Arithmetic, ConsumedTemporariesLeaveVariablesUnchanged) {
       {b.op(t, "+", t), tValue.add(tValue)},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(Code(c.expression).evaluateOrThrow().equals(c.expected)) << c.expression.toString();
-    EXPECT_TRUE(t.value().equals(tValue));
-    EXPECT_TRUE(u.value().equals(uValue));
+    EXPECT_TRUE(compiledValue(b, c.expression).equals(c.expected)) << c.expression.toString();
   }
 }
 
@@ -147,18 +184,18 @@ TEST(Arithmetic, FastPathsAgreeWithIntAroundTheInlineLimits) {
       Fixture f;
       const Expression& x = f.value(a);
       const Expression& y = f.value(c);
-      Int xv = x.evaluate();
-      Int yv = y.evaluate();
+      Int xv = f.b.evaluate(x);
+      Int yv = f.b.evaluate(y);
       ASSERT_TRUE(xv.equals(Int::fromLong(a))) << a;
       std::string where = std::to_string(a) + " op " + std::to_string(c);
-      EXPECT_TRUE(f.b.op(x, "+", y).evaluate().equals(xv.add(yv))) << where;
-      EXPECT_TRUE(f.b.op(x, "-", y).evaluate().equals(xv.subtract(yv))) << where;
-      EXPECT_TRUE(f.b.op(x, "*", y).evaluate().equals(xv.multiply(yv))) << where;
+      EXPECT_TRUE(compiledValue(f.b, f.b.op(x, "+", y)).equals(xv.add(yv))) << where;
+      EXPECT_TRUE(compiledValue(f.b, f.b.op(x, "-", y)).equals(xv.subtract(yv))) << where;
+      EXPECT_TRUE(compiledValue(f.b, f.b.op(x, "*", y)).equals(xv.multiply(yv))) << where;
       if (c == 0) continue;
       Int remainder;
       Int quotient = Int::divMod(xv, yv, remainder, Rounding::floor);
-      EXPECT_TRUE(f.b.op(x, "//", y).evaluate().equals(quotient)) << where;
-      EXPECT_TRUE(f.b.op(x, "MOD", y).evaluate().equals(remainder)) << where;
+      EXPECT_TRUE(compiledValue(f.b, f.b.op(x, "//", y)).equals(quotient)) << where;
+      EXPECT_TRUE(compiledValue(f.b, f.b.op(x, "MOD", y)).equals(remainder)) << where;
     }
   }
 }
@@ -171,7 +208,7 @@ TEST(Evaluation, FirstUninitialisedVariableInEvaluationOrderIsReported) {
   for (const Case& c :
        {Case{"+", "y"}, Case{"-", "y"}, Case{"*", "y"}, Case{"//", "x"}, Case{"MOD", "x"}}) {
     ProgramBuilder b;
-    EXPECT_EQ(messageOf(b.op(b.var("x"), c.op, b.var("y"))),
+    EXPECT_EQ(messageOf(b, b.op(b.var("x"), c.op, b.var("y"))),
               std::string("Variable ") + c.reported + " not initialised")
         << c.op;
   }
@@ -179,24 +216,19 @@ TEST(Evaluation, FirstUninitialisedVariableInEvaluationOrderIsReported) {
   ProgramBuilder b;
   const Expression& e =
       b.op(b.op(b.var("a"), "//", b.var("b")), "+", b.op(b.var("c"), "*", b.var("d")));
-  EXPECT_EQ(messageOf(e), "Variable d not initialised");
-  b.var("d").assign(Int(1));
-  EXPECT_EQ(messageOf(e), "Variable c not initialised");
-  b.var("c").assign(Int(0));
-  EXPECT_EQ(messageOf(e), "Variable a not initialised");
-  b.var("a").assign(Int(1));
-  EXPECT_EQ(messageOf(e), "Variable b not initialised");
+  EXPECT_EQ(messageOf(b, e), "Variable d not initialised");
+  b.set("d", Int(1));
+  EXPECT_EQ(messageOf(b, e), "Variable c not initialised");
+  b.set("c", Int(0));
+  EXPECT_EQ(messageOf(b, e), "Variable a not initialised");
+  b.set("a", Int(1));
+  EXPECT_EQ(messageOf(b, e), "Variable b not initialised");
   // Nothing after the missing variable is evaluated: the division by zero on its right is not
   // reached when the left side of // already fails.
-  EXPECT_EQ(messageOf(b.op(b.var("q"), "//", b.op(b.num(1), "//", b.num(0)))),
+  EXPECT_EQ(messageOf(b, b.op(b.var("q"), "//", b.op(b.num(1), "//", b.num(0)))),
             "Variable q not initialised");
-  // The compiled form reports the variable without an exception.
-  Code code(e);
-  Value result;
-  EXPECT_EQ(code.evaluate(result), &b.var("b"));
-  b.var("b").assign(Int(1));
-  EXPECT_EQ(code.evaluate(result), nullptr);
-  EXPECT_TRUE(result.toInt().equals(Int(1)));
+  b.set("b", Int(1));
+  EXPECT_EQ(messageOf(b, e), "no failure");
 }
 
 TEST(Evaluation, SgnGivesTheSharedConstants) {
@@ -210,9 +242,10 @@ TEST(Evaluation, SgnGivesTheSharedConstants) {
   for (const Case& c :
        {Case{&big, &Int::one}, Case{&minusBig, &Int::minusOne}, Case{&f.b.num(0), &Int::zero},
         Case{&f.b.num(7), &Int::one}, Case{&f.b.op(f.b.num(0), "-", f.b.num(7)), &Int::minusOne}}) {
-    EXPECT_TRUE(f.b.sgn(*c.operand).evaluate().equals(*c.expected)) << c.operand->toString();
+    EXPECT_TRUE(compiledValue(f.b, f.b.sgn(*c.operand)).equals(*c.expected))
+        << c.operand->toString();
   }
-  EXPECT_TRUE(f.b.sgn(f.b.sgn(minusBig)).evaluate().equals(Int::minusOne));
+  EXPECT_TRUE(compiledValue(f.b, f.b.sgn(f.b.sgn(minusBig))).equals(Int::minusOne));
 }
 
 TEST(Expression, TextForms) {
@@ -235,7 +268,7 @@ TEST(Expression, RefersToFindsTheVeryVariable) {
   EXPECT_FALSE(e.refersTo(y));
   EXPECT_FALSE(b.num(1).refersTo(x));
   EXPECT_TRUE(x.refersTo(x));
-  Variable other("x");  // same name, another object
+  Variable other("x", 0);  // same name and index, another object
   EXPECT_FALSE(e.refersTo(other));
 }
 

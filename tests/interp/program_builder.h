@@ -17,8 +17,10 @@
 #include "interp/ask_statement.h"
 #include "interp/call_statement.h"
 #include "interp/come_from_statement.h"
+#include "interp/note_statement.h"
 #include "interp/number_expression.h"
 #include "interp/program.h"
+#include "interp/register_file.h"
 #include "interp/sgn_expression.h"
 #include "interp/tell_statement.h"
 
@@ -29,6 +31,7 @@ using Label = std::optional<std::int32_t>;
 class ProgramBuilder {
  public:
   Program& program() { return *program_; }
+  const Program& program() const { return *program_; }
 
   Variable& var(const std::string& name) {
     auto found = variables_.find(name);
@@ -46,9 +49,9 @@ class ProgramBuilder {
     return program_->make<SgnExpression>(operand);
   }
 
-  Statement& note(Label label) { return add<NullStatement>(label); }
+  Statement& note(Label label) { return add<NoteStatement>(label); }
   // A NOTE with a label of any size.
-  Statement& labelledNote(const Int& label) { return program_->addStatement<NullStatement>(label); }
+  Statement& labelledNote(const Int& label) { return program_->addStatement<NoteStatement>(label); }
   Statement& ask(Label label, const std::string& name) {
     return add<AskStatement>(label, var(name));
   }
@@ -61,6 +64,17 @@ class ProgramBuilder {
   ComeFromStatement& comeFrom(Label label, const Expression& expression) {
     return program_->addComeFrom(toInt(label), expression);
   }
+
+  // Values for the variables, for evaluating expressions outside a run: values() holds every
+  // variable made so far, those set here with their values, the others without.
+  void set(const Variable& variable, const Int& value) { values_[variable.index()] = value; }
+  void set(const std::string& name, const Int& value) { set(var(name), value); }
+  RegisterFile values() const {
+    RegisterFile file(static_cast<std::uint32_t>(program_->variables().size()));
+    for (const auto& [index, value] : values_) file.set(index, value);
+    return file;
+  }
+  Int evaluate(const Expression& expression) const { return expression.evaluate(values()); }
 
   Program& finish() {
     program_->seal();
@@ -86,6 +100,7 @@ class ProgramBuilder {
 
   std::unique_ptr<Program> program_ = std::make_unique<Program>();
   std::map<std::string, Variable*> variables_;
+  std::map<std::uint32_t, Int> values_;
 };
 
 }  // namespace tarn::test

@@ -9,6 +9,8 @@
 
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
+#include "interp/register_file.h"
+#include "interp/run.h"
 #include "interp/run_observer.h"
 #include "interp/text.h"
 #include "interp/told_bytes.h"
@@ -27,24 +29,25 @@ struct StepLimitReached {};
 
 void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_MAX) {
   std::size_t steps = 0;
+  RegisterFile values(static_cast<std::uint32_t>(program.variables().size()));
   auto isLabel = [&program](const Int& value) {
     for (const Int& label : program.labels()) {
       if (label.equals(value)) return true;
     }
     return false;
   };
-  auto check = [&isLabel](const ComeFromStatement& comeFrom) {
+  auto check = [&isLabel, &values](const ComeFromStatement& comeFrom) {
     Int value;
     try {
-      value = comeFrom.labelExpression().evaluate();
+      value = comeFrom.labelExpression().evaluate(values);
     } catch (const UninitialisedVariableException&) {
       return;
     }
     if (!isLabel(value))
       throw ProgramRuntimeException("No statement with label " + value.toString());
   };
-  auto assign = [&program, &check](Variable& variable, const Int& value) {
-    variable.assign(value);
+  auto assign = [&program, &check, &values](Variable& variable, const Int& value) {
+    values.set(variable.index(), value);
     for (const ComeFromStatement* comeFrom : program.comeFroms()) {
       if (comeFrom->labelExpression().refersTo(variable)) check(*comeFrom);
     }
@@ -62,7 +65,7 @@ void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_
     switch (current->kind()) {
       case Statement::Kind::call: {
         const auto& call = static_cast<const CallStatement&>(*current);
-        assign(call.variable(), call.expression().evaluate());
+        assign(call.variable(), call.expression().evaluate(values));
         break;
       }
       case Statement::Kind::ask: {
@@ -73,7 +76,7 @@ void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_
       }
       case Statement::Kind::tell:
         for (const Expression* item : static_cast<const TellStatement&>(*current).items()) {
-          tellValue(io, context.scratch(), item->evaluate());
+          tellValue(io, context.scratch(), item->evaluate(values));
         }
         break;
       default:
@@ -89,7 +92,7 @@ void referenceRun(Program& program, ProgramIo& io, std::size_t stepLimit = SIZE_
     for (ComeFromStatement* comeFrom : program.comeFroms()) {
       Int value;
       try {
-        value = comeFrom->labelExpression().evaluate();
+        value = comeFrom->labelExpression().evaluate(values);
       } catch (const UninitialisedVariableException&) {
         continue;
       }
@@ -382,11 +385,13 @@ TEST(RunLoop, UnlabelledAndUnnamedStatementsGoOnInOrder) {
 // check leaves the new value stored.
 TEST(RunLoop, AssignmentChecksDependentComeFromsInOrderAndKeepsTheValue) {
   struct Observer : RunObserver {
+    void runStarted(const tarn::Run& started) override { run = &started; }
     void statementPerformed(const Statement&) override {}
     void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
     void runFailed(const Statement* failing, const ComeFromStatement*, const Exception&) override {
-      stored = failing->assignedVariable()->value().toString();
+      stored = run->value(*failing->assignedVariable())->toString();
     }
+    const tarn::Run* run = nullptr;
     std::string stored;
   };
   for (const auto& [value, message] :
@@ -454,7 +459,9 @@ TEST(RunLoop, ComeFromLabelledWithItsOwnLabelNeverEnds) {
 // Random small programs whose label expressions read variables that the program keeps
 // changing: the run and the plain reference must agree on the output, the failure and where
 // it happens. Each run is cut off after a fixed number of statements; runs that end by
-// themselves before that are repeated without an observer.
+// themselves before that are repeated without an observer. The variables' values stay near an
+// offset: 0, or just below 2^63 or 2^127 (and their negatives), so that the values of loops and
+// label expressions cross from one size path to the next and back.
 TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
   struct Stop {};
   struct Budget : RunObserver {
@@ -477,8 +484,14 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
   // `signShapes`: the label expressions are mostly a constant and a sign-valued operand (SGN of
   // something, a product of two, or f, which only SGN values are stored in), whose few values
   // the run looks up before it starts; some of those values name no label, some divide by zero.
-  auto build = [&](ProgramBuilder& b, std::uint64_t programSeed, bool signShapes) {
+  auto build = [&](ProgramBuilder& b, std::uint64_t programSeed, bool signShapes,
+                   const Int& offset) {
     seed = programSeed;
+    const bool offsetZero = offset.isZero();
+    auto near = [&](const Expression& value) -> const Expression& {
+      if (offsetZero) return value;
+      return b.op(value, "+", b.program().make<NumberExpression>(offset));
+    };
     std::function<const Expression&(int)> expression = [&](int depth) -> const Expression& {
       const std::uint32_t pick = depth > 2 ? next(2) : next(6);
       if (pick == 0) return b.num(static_cast<std::int32_t>(next(7)));
@@ -494,7 +507,8 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
       return b.op(left, operation, right);
     };
     // The variables start with values, so that few runs end at the first read.
-    for (const char* name : names) b.call({}, b.num(static_cast<std::int32_t>(next(4))), name);
+    for (const char* name : names)
+      b.call({}, near(b.num(static_cast<std::int32_t>(next(4)))), name);
     // f starts without a value in half the programs.
     if (signShapes && next(2) == 0) b.call({}, b.sgn(expression(1)), "f");
     auto signOperand = [&]() -> const Expression& {
@@ -521,8 +535,15 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
             b.call(used, b.sgn(expression(0)), "f");
             break;
           }
-          // Kept between -10 and 39, so that repeated products do not grow without bound.
-          b.call(used, b.op(b.op(expression(0), "MOD", b.num(50)), "-", b.num(10)), names[next(3)]);
+          // Kept between -10 and 39 from the offset, so that repeated products do not grow
+          // without bound.
+          b.call(used,
+                 near(b.op(b.op(offsetZero ? expression(0)
+                                           : b.op(expression(0), "-",
+                                                  b.program().make<NumberExpression>(offset)),
+                                "MOD", b.num(50)),
+                           "-", b.num(10))),
+                 names[next(3)]);
           break;
         case 1:
           b.tell(used, {&b.op(expression(0), "+", b.num(64))});
@@ -553,43 +574,51 @@ TEST(RunLoop, MatchesTheReferenceOnRandomPrograms) {
       if (!present) b.note(label);
     }
   };
-  for (const bool signShapes : {false, true}) {
-    int finished = 0;
-    for (std::uint64_t program = 1; program <= 600; ++program) {
-      auto outcomeOf = [&](int how) {
-        ProgramBuilder b;
-        build(b, program * 7919, signShapes);
-        Program& built = b.finish();
-        MemoryIo io;
-        std::string end = "end";
-        try {
-          if (how == 0) {
-            referenceRun(built, io, stepLimit);
-          } else if (how == 1) {
-            Budget budget(stepLimit);
-            built.run(io, &budget);
-          } else {
-            built.run(io);
+  const Int two63 = Int::fromLong(INT64_MAX).add(Int(1));
+  const Int two127 = two63.multiply(two63).multiply(Int(2));
+  const Int offsets[] = {Int(0), two63.subtract(Int(5)), Int(0).subtract(two63).subtract(Int(20)),
+                         two127.subtract(Int(5)), Int(0).subtract(two127).subtract(Int(20))};
+  for (const Int& offset : offsets)
+    for (const bool signShapes : {false, true}) {
+      int finished = 0;
+      const std::uint64_t programs = offset.isZero() ? 600 : 200;
+      for (std::uint64_t program = 1; program <= programs; ++program) {
+        auto outcomeOf = [&](int how) {
+          ProgramBuilder b;
+          build(b, program * 7919, signShapes, offset);
+          Program& built = b.finish();
+          MemoryIo io;
+          std::string end = "end";
+          try {
+            if (how == 0) {
+              referenceRun(built, io, stepLimit);
+            } else if (how == 1) {
+              Budget budget(stepLimit);
+              built.run(io, &budget);
+            } else {
+              built.run(io);
+            }
+          } catch (const Exception& failure) {
+            end = "Error: " + failure.message();
+          } catch (const StepLimitReached&) {
+            end = "steps";
+          } catch (const Stop&) {
+            end = "steps";
           }
-        } catch (const Exception& failure) {
-          end = "Error: " + failure.message();
-        } catch (const StepLimitReached&) {
-          end = "steps";
-        } catch (const Stop&) {
-          end = "steps";
-        }
-        return io.output + "|" + end;
-      };
-      const std::string reference = outcomeOf(0);
-      EXPECT_EQ(outcomeOf(1), reference) << "program " << program << " signShapes " << signShapes;
-      if (reference.ends_with("|steps")) continue;
-      ++finished;
-      EXPECT_EQ(outcomeOf(2), reference) << "program " << program << " signShapes " << signShapes;
+          return io.output + "|" + end;
+        };
+        const std::string reference = outcomeOf(0);
+        const std::string where = "program " + std::to_string(program) + " signShapes " +
+                                  std::to_string(signShapes) + " offset " + offset.toString();
+        EXPECT_EQ(outcomeOf(1), reference) << where;
+        if (reference.ends_with("|steps")) continue;
+        ++finished;
+        EXPECT_EQ(outcomeOf(2), reference) << where;
+      }
+      // The generator must give both kinds of run, or the comparison proves little.
+      EXPECT_GT(finished, static_cast<int>(programs / 6)) << "signShapes " << signShapes;
+      EXPECT_LT(finished, static_cast<int>(programs)) << "signShapes " << signShapes;
     }
-    // The generator must give both kinds of run, or the comparison proves little.
-    EXPECT_GT(finished, 100) << "signShapes " << signShapes;
-    EXPECT_LT(finished, 600) << "signShapes " << signShapes;
-  }
 }
 
 }  // namespace

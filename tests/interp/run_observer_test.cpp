@@ -4,6 +4,7 @@
 #include <string>
 
 #include "interp/exceptions.h"
+#include "interp/run.h"
 #include "interp/run_observer.h"
 #include "memory_io.h"
 #include "program_builder.h"
@@ -226,11 +227,13 @@ TEST(RunObserver, StopsByTheObserverAreNotFailures) {
 TEST(RunObserver, ReadsTheValueJustAssigned) {
   class Values : public RunObserver {
    public:
+    void runStarted(const tarn::Run& started) override { run = &started; }
     void statementPerformed(const Statement& statement) override {
       if (const Variable* variable = statement.assignedVariable()) {
-        seen += variable->name() + " = " + variable->value().toString() + "; ";
+        seen += variable->name() + " = " + run->value(*variable)->toString() + "; ";
       }
     }
+    const tarn::Run* run = nullptr;
     void comeFromTaken(const Statement&, const ComeFromStatement&) override {}
     std::string seen;
   } observer;

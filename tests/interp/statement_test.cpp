@@ -8,6 +8,7 @@
 
 #include "interp/exceptions.h"
 #include "interp/execution_context.h"
+#include "interp/run.h"
 #include "memory_io.h"
 #include "program_builder.h"
 
@@ -136,11 +137,11 @@ TEST(Ask, StoresTheLineAsANumberAndZeroAtTheEnd) {
   b.tell({}, {&b.var("a"), &b.var("c")});
   Program& program = b.finish();
   program.run(io);
-  EXPECT_TRUE(b.var("a").value().equals(Int(72 + 105 * 256)));
-  EXPECT_TRUE(b.var("b").value().equals(Int(0)));
-  EXPECT_TRUE(b.var("c").value().equals(Int(66)));
-  EXPECT_TRUE(b.var("d").hasValue());
-  EXPECT_TRUE(b.var("d").value().equals(Int(0)));
+  const tarn::Run& run = *program.lastRun();
+  EXPECT_EQ(run.value(b.var("a")), Int(72 + 105 * 256));
+  EXPECT_EQ(run.value(b.var("b")), Int(0));
+  EXPECT_EQ(run.value(b.var("c")), Int(66));
+  EXPECT_EQ(run.value(b.var("d")), Int(0));
   EXPECT_EQ(io.output, "HiB");
   EXPECT_EQ(io.reads, 2);  // once the input has ended it is not asked again
 }
@@ -175,8 +176,9 @@ TEST(Statement, StatementsFollowInTheOrderAddedWithTheirLabels) {
 TEST(NodeLinks, ReachTargetsFarFromTheArena) {
   // A variable on the stack lies terabytes away from the heap that holds the program's nodes,
   // beyond what a link's distance can hold, so links to it go through cells beside the nodes.
-  Variable far("far");
+  // It stands for the program's one variable, whose register it shares.
   Program program;
+  Variable far(program.addVariable("far").name(), 0);
   const auto& fortyOne = program.make<NumberExpression>(Int(41));
   const auto& one = program.make<NumberExpression>(Int(1));
   const auto& sum = program.make<ArithmeticExpression>(far, BinaryOperation::add, one);

@@ -29,6 +29,7 @@ import unittest
 from suite import run_tests
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -541,6 +542,70 @@ class PlaygroundTest(unittest.TestCase):
         default, plain = (statistics.median(times[mode]) for mode in ("default", "plain"))
         print(f"\n  counting loop 2M in the page: default {default:.0f} ms, unobserved {plain:.0f} ms,"
               f" default/unobserved {default / plain:.2f}", file=sys.stderr)
+
+    def click_gutter(self, line):
+        """A click in the breakpoint gutter beside line `line`."""
+        number = next(element for element in self.driver.find_elements(
+            By.CSS_SELECTOR, "#editor .cm-lineNumbers .cm-gutterElement") if element.text == str(line))
+        gutter = self.driver.find_element(By.CSS_SELECTOR, "#editor .cm-breakpoint-gutter")
+        ActionChains(self.driver).move_to_element(number).move_by_offset(
+            gutter.location["x"] + 5 - (number.location["x"] + number.size["width"] / 2), 0).click().perform()
+
+    def debug_stop(self, button, stops_before):
+        """Clicks a debugger button and waits for the stop it leads to."""
+        if button:
+            self.page.element(button).click()
+        WebDriverWait(self.driver, 20, poll_frequency=0.02).until(lambda d: d.execute_script(
+            "const s = window.tarnPlayground.debugState; return s && s.stops > arguments[0];", stops_before))
+        return self.driver.execute_script("return window.tarnPlayground.debugState")
+
+    def test_debugger_breakpoint_step_step_back_variables_pause(self):
+        program = "CALL 0 i\nCOME FROM 1\nCALL i + 1 i\n1 TELL i NEXT"
+        self.page.load(program)
+        self.click_gutter(4)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#editor .cm-breakpoint")), 1)
+        self.page.element("debug").click()
+        entry = self.debug_stop(None, 0)
+        self.assertEqual(entry["state"]["reason"], "entry")
+        self.assertEqual(entry["state"]["frames"][0]["line"], 1)
+        # Continue to the breakpoint: before the TELL, with i at 1 and nothing written yet.
+        at = self.debug_stop("debug-continue", 1)["state"]
+        self.assertEqual((at["reason"], at["frames"][0]["line"]), ("breakpoint", 4))
+        self.assertEqual(at["variables"], [{"name": "i", "value": "1"}])
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "#editor .cm-debug-line").text, "1 TELL i NEXT")
+        self.assertEqual([cell.text for cell in self.driver.find_elements(By.CSS_SELECTOR, "#debug-variables td")],
+                         ["i", "1"])
+        # A step performs the TELL (of the number 1: the byte 1); the COME FROM takes control, and
+        # the path shows that jump.
+        stepped = self.debug_stop("debug-step", 2)["state"]
+        self.page.wait_screen(lambda text: text == "\\x01")
+        self.assertNotEqual(stepped["frames"][0]["line"], 4)
+        self.assertGreater(len(stepped["frames"]), 1)
+        self.assertGreater(len(self.driver.find_elements(By.CSS_SELECTOR, "#debug-path li")), 1)
+        # A step back stands before the TELL again, with the values of then.
+        back = self.debug_stop("debug-back", 3)["state"]
+        self.assertEqual(back["frames"][0]["line"], 4)
+        self.assertEqual(back["variables"], [{"name": "i", "value": "1"}])
+        # Round the loop again to the breakpoint.
+        again = self.debug_stop("debug-continue", 4)["state"]
+        self.assertEqual((again["frames"][0]["line"], again["variables"][0]["value"]), (4, "2"))
+        # Without the breakpoint the loop runs on until Pause.
+        self.click_gutter(4)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#editor .cm-breakpoint"), [])
+        self.page.element("debug-continue").click()
+        self.page.wait_screen(lambda text: len(text.split("\n")) > 50)
+        paused = self.debug_stop("debug-pause", 5)["state"]
+        self.assertEqual(paused["reason"], "pause")
+        self.assertGreater(int(paused["variables"][0]["value"]), 50)
+        self.page.element("debug-end").click()
+        self.assertFalse(self.page.element("run").get_attribute("disabled"))
+        self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
+
+    def test_debugger_loads_only_when_used(self):
+        loaded = self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map((entry) => entry.name.split('/').pop());")
+        first = [name for name in loaded if name.startswith("tarn-debug")]
+        self.assertEqual(first, [], "the debugger's module is not part of the first load")
 
     def test_zz_works_offline_once_loaded(self):
         # Named to run last: it takes the server away.

@@ -1,7 +1,15 @@
 // The playground page: the editor, the run controls, input and output, and the worker that runs
 // the interpreter.
 import { first as firstExample, names as exampleNames } from "tarn:examples";
-import { clearProblem, createEditor, setProgramText, showParseError, showRunError } from "./editor.js";
+import {
+  breakpointLines,
+  clearProblem,
+  createEditor,
+  setDebugLine,
+  setProgramText,
+  showParseError,
+  showRunError,
+} from "./editor.js";
 import { JumpMap } from "./jump-map.js";
 import { boundedExcerpt } from "./excerpt.js";
 import { TerminalView } from "./terminal-view.js";
@@ -138,16 +146,18 @@ function onWorkerMessage(message) {
 // ---- controls --------------------------------------------------------------------------------
 const output = new TerminalView($("terminal"), {
   onInput: (bytes) => {
+    if (debugSession) return debugInput(bytes);
     if (!current) return;
     current.inputQueue.push(bytes);
     deliverInput(current);
   },
   onEnd: () => {
+    if (debugSession) return debugInput(null);
     if (!current) return;
     current.inputEnded = true;
     deliverInput(current);
   },
-  onInterrupt: () => stopProgram(),
+  onInterrupt: () => (debugSession ? debugCommand({ type: "pause" }) : stopProgram()),
 });
 let jumpMap = null;
 let loading = false;
@@ -155,6 +165,7 @@ let loading = false;
 // longer the example the box names.
 const editor = createEditor($("editor"), {
   onRun: () => runProgram(),
+  onBreakpoints: (lines) => debugCommand({ type: "breakpoints", lines }),
   onChange: (update) => {
     if (update.docChanged && !loading) $("examples").value = "";
     if (update.docChanged && !current) jumpMap?.setJumps([]);
@@ -378,6 +389,116 @@ async function loadFromLocation() {
 
 window.addEventListener("hashchange", () => loadFromLocation());
 
+// ---- the debugger -------------------------------------------------------------------------------
+// The debugger's worker and module (built with threads) load when first used. A session starts
+// stopped before the first statement; the terminal shows its output and takes its input.
+let debugWorker = null;
+let debugSession = null;
+
+function debugCommand(message) {
+  if (debugSession) debugWorker.postMessage(message);
+}
+
+// A line typed while debugging goes to the next ASK; the engine takes lines, so Ctrl-D gives an
+// empty one.
+function debugInput(bytes) {
+  const line = bytes ? new TextDecoder().decode(bytes).replace(/\n$/, "") : "";
+  debugCommand({ type: "input", line });
+}
+
+function showDebugging(on) {
+  $("debugger").hidden = !on;
+  $("run").disabled = on;
+  $("debug").disabled = on;
+  for (const id of ["debug-continue", "debug-pause", "debug-step", "debug-over", "debug-back"]) $(id).disabled = !on;
+}
+
+function startDebugging() {
+  if (current || debugSession) return;
+  if (!debugWorker) {
+    debugWorker = new Worker("debug-worker.js");
+    debugWorker.onmessage = (event) => onDebugMessage(event.data);
+  }
+  debugSession = { stops: 0, state: null, ended: null, error: null };
+  playground.debugState = debugSession;
+  output.reset();
+  output.acceptInput(true);
+  $("error-line").textContent = "";
+  $("debug-status").textContent = "loading the debugger…";
+  clearProblem(editor);
+  showDebugging(true);
+  debugWorker.postMessage({
+    type: "start",
+    source: editor.state.doc.toString(),
+    input: inputFromBox() ? $("input").value : null,
+    lines: breakpointLines(editor),
+  });
+}
+
+function endDebugging(text) {
+  if (!debugSession) return;
+  debugWorker.postMessage({ type: "stop" });
+  output.acceptInput(false);
+  setDebugLine(editor, 0);
+  showDebugging(false);
+  $("debugger").hidden = false;
+  $("debug-status").textContent = text;
+  for (const id of ["debug-continue", "debug-pause", "debug-step", "debug-over", "debug-back"]) $(id).disabled = true;
+  debugSession = null;
+}
+
+function onDebugMessage(message) {
+  const session = debugSession;
+  if (!session) return;
+  switch (message.type) {
+    case "stopped": {
+      session.stops += 1;
+      session.state = message;
+      const where = message.frames[0];
+      setDebugLine(editor, where ? where.line : 0);
+      $("debug-status").textContent = `stopped: ${message.description}` + (message.text ? ` (${message.text})` : "");
+      const table = $("debug-variables");
+      table.replaceChildren();
+      for (const { name, value } of message.variables) {
+        const row = table.insertRow();
+        row.insertCell().textContent = name;
+        row.insertCell().textContent = boundedExcerpt(value, 120);
+      }
+      $("debug-path").replaceChildren(
+        ...message.frames.map((frame) => {
+          const item = document.createElement("li");
+          item.textContent = frame.line ? `${frame.name} (line ${frame.line})` : frame.name;
+          item.addEventListener("click", () => setDebugLine(editor, frame.line));
+          return item;
+        }),
+      );
+      break;
+    }
+    case "output":
+      output.write(new TextEncoder().encode(message.text));
+      break;
+    case "note":
+      output.notice(message.text);
+      break;
+    case "breakpoints":
+      break;
+    case "ended":
+      session.ended = message.status;
+      output.finish();
+      endDebugging(message.status === -1 ? "ended" : `the run ended: exit status ${message.status}`);
+      break;
+    case "error":
+      session.error = message.message;
+      if (session.stops === 0 && !session.ended) {
+        $("error-line").textContent = boundedExcerpt(`Error: ${message.message}`);
+        endDebugging("could not start");
+      } else {
+        $("debug-status").textContent = message.message;
+      }
+      break;
+  }
+}
+
 // ---- the reference ------------------------------------------------------------------------------
 // Rendered from the guide when the page is built, and fetched when first opened.
 let referenceLoaded = null;
@@ -403,6 +524,13 @@ $("run").addEventListener("click", () => runProgram());
 $("stop").addEventListener("click", () => stopProgram());
 $("share").addEventListener("click", () => share());
 $("reference-toggle").addEventListener("click", () => toggleReference());
+$("debug").addEventListener("click", () => startDebugging());
+$("debug-continue").addEventListener("click", () => debugCommand({ type: "resume", action: "continue" }));
+$("debug-step").addEventListener("click", () => debugCommand({ type: "resume", action: "step" }));
+$("debug-over").addEventListener("click", () => debugCommand({ type: "resume", action: "stepOver" }));
+$("debug-back").addEventListener("click", () => debugCommand({ type: "resume", action: "stepBack" }));
+$("debug-pause").addEventListener("click", () => debugCommand({ type: "pause" }));
+$("debug-end").addEventListener("click", () => (debugSession ? endDebugging("ended") : ($("debugger").hidden = true)));
 $("blank-mode").addEventListener("change", showCommand);
 $("blank-count").addEventListener("input", showCommand);
 $("input-mode").addEventListener("change", showCommand);
@@ -423,6 +551,7 @@ const playground = {
   input: () => $("input").value,
   option: blankOption,
   screen: () => output.text(),
+  debugState: null,
   liveInput: Boolean(channel),
   isReady: false,
   ready: null,

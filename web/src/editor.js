@@ -4,12 +4,14 @@
 // the COME FROM whose label expression failed marked too.
 import { defaultKeymap, history, historyKeymap, indentWithTab, insertNewline } from "@codemirror/commands";
 import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
-import { EditorState, StateEffect, StateField } from "@codemirror/state";
+import { EditorState, RangeSet, StateEffect, StateField } from "@codemirror/state";
 import {
   Decoration,
   EditorView,
   WidgetType,
   drawSelection,
+  gutter,
+  GutterMarker,
   highlightActiveLine,
   highlightActiveLineGutter,
   keymap,
@@ -101,14 +103,119 @@ function problemDecorations(state, problem) {
   return Decoration.set(ranges, true);
 }
 
-export function createEditor(parent, { onRun, onChange }) {
+// Breakpoints: a gutter marker at the start of each line that has one; a click in the gutter
+// sets or clears it. The debugger's current statement is a marked line.
+const toggleBreakpoint = StateEffect.define();
+const setBreakpointLines = StateEffect.define();
+class Dot extends GutterMarker {
+  constructor(className) {
+    super();
+    this.className = className;
+  }
+  toDOM() {
+    const dot = document.createElement("span");
+    dot.className = this.className;
+    dot.textContent = "●";
+    return dot;
+  }
+}
+const breakpointMarker = new Dot("cm-breakpoint");
+// Gives the gutter its width; never shown.
+const spacerMarker = new Dot("cm-breakpoint-spacer");
+
+const breakpointField = StateField.define({
+  create: () => RangeSet.empty,
+  update(set, transaction) {
+    set = set.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (effect.is(toggleBreakpoint)) {
+        let present = false;
+        set.between(effect.value, effect.value, () => (present = true));
+        set = present
+          ? set.update({ filter: (from) => from !== effect.value })
+          : set.update({ add: [breakpointMarker.range(effect.value)] });
+      } else if (effect.is(setBreakpointLines)) {
+        const doc = transaction.state.doc;
+        set = RangeSet.of(
+          effect.value.filter((line) => line >= 1 && line <= doc.lines).map((line) => breakpointMarker.range(doc.line(line).from)),
+          true,
+        );
+      }
+    }
+    return set;
+  },
+});
+
+const setDebugLineEffect = StateEffect.define();
+const debugLineField = StateField.define({
+  create: () => Decoration.none,
+  update(decorations, transaction) {
+    decorations = decorations.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (effect.is(setDebugLineEffect)) {
+        const line = effect.value;
+        const doc = transaction.state.doc;
+        decorations =
+          line >= 1 && line <= doc.lines
+            ? Decoration.set([Decoration.line({ class: "cm-debug-line" }).range(doc.line(line).from)])
+            : Decoration.none;
+      }
+    }
+    return decorations;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+function breakpointGutter(onBreakpoints) {
+  return [
+    breakpointField,
+    gutter({
+      class: "cm-breakpoint-gutter",
+      markers: (view) => view.state.field(breakpointField),
+      initialSpacer: () => spacerMarker,
+      domEventHandlers: {
+        mousedown(view, line) {
+          view.dispatch({ effects: toggleBreakpoint.of(line.from) });
+          onBreakpoints(breakpointLines(view));
+          return true;
+        },
+      },
+    }),
+  ];
+}
+
+// The lines (from 1) that have a breakpoint.
+export function breakpointLines(view) {
+  const lines = [];
+  const cursor = view.state.field(breakpointField).iter();
+  for (; cursor.value; cursor.next()) lines.push(view.state.doc.lineAt(cursor.from).number);
+  return lines;
+}
+
+export function setBreakpoints(view, lines) {
+  view.dispatch({ effects: setBreakpointLines.of(lines) });
+}
+
+// Marks the line the debugger stands on (0 for none) and brings it into view.
+export function setDebugLine(view, line) {
+  const doc = view.state.doc;
+  const shown = line >= 1 && line <= doc.lines;
+  view.dispatch({
+    effects: setDebugLineEffect.of(line),
+    ...(shown ? { selection: { anchor: doc.line(line).from }, scrollIntoView: true } : {}),
+  });
+}
+
+export function createEditor(parent, { onRun, onChange, onBreakpoints = () => {} }) {
   return new EditorView({
     parent,
     state: EditorState.create({
       doc: "",
       extensions: [
+        breakpointGutter(onBreakpoints),
         lineNumbers(),
         highlightActiveLineGutter(),
+        debugLineField,
         history(),
         drawSelection(),
         highlightActiveLine(),

@@ -6,6 +6,7 @@
 #include "driver/trace/source_lines.h"
 #include "driver/trace/trace_text.h"
 #include "interp/come_from_statement.h"
+#include "interp/run.h"
 #include "interp/variable.h"
 
 namespace tarn {
@@ -16,12 +17,12 @@ bool stores(const Statement& statement) {
   return statement.kind() == Statement::Kind::call || statement.kind() == Statement::Kind::ask;
 }
 
-std::string storedValue(const Statement& statement) {
-  const Variable* variable = statement.assignedVariable();
-  return variable->name() + " = " + valueText(variable->value());
-}
-
 }  // namespace
+
+std::string TraceObserver::storedValue(const Statement& statement) const {
+  const Variable* variable = statement.assignedVariable();
+  return variable->name() + " = " + valueText(*run_->value(*variable));
+}
 
 TraceObserver::TraceObserver(const Program& program, std::string_view source, const SourceMap& map,
                              OutputStream& programOutput, OutputStream& trace, TracingIo& io,
@@ -84,7 +85,7 @@ void TraceObserver::runFailed(const Statement* failing, const ComeFromStatement*
   if (culprit) {
     try {
       // Evaluating again changes nothing: expressions only read variables.
-      culpritValue = culprit->labelExpression().evaluate();
+      culpritValue = run_->evaluate(culprit->labelExpression());
     } catch (const Exception&) {
       // The failure was in the expression itself.
     }
@@ -112,7 +113,7 @@ void TraceObserver::runFailed(const Statement* failing, const ComeFromStatement*
     for (const ComeFromStatement* comeFrom : program_.comeFroms()) {
       if (comeFrom == culprit) break;
       try {
-        if (comeFrom->labelExpression().evaluate().equals(*culpritValue)) {
+        if (run_->evaluate(comeFrom->labelExpression()).equals(*culpritValue)) {
           writeLine("  because " + named(*comeFrom) + value);
           writeLine("  and " + named(*culprit) + value);
           return;

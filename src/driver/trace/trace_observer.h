@@ -63,6 +63,7 @@ class TraceObserver final : public RunObserver {
   TraceObserver(const Program& program, std::string_view source, const SourceMap& map,
                 OutputStream& programOutput, OutputStream& trace, TracingIo& io, Options options);
 
+  void runStarted(const Run& run) override { run_ = &run; }
   void statementPerformed(const Statement& statement) override;
   void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override;
   void runFailed(const Statement* failing, const ComeFromStatement* culprit,
@@ -78,11 +79,13 @@ class TraceObserver final : public RunObserver {
 
   // Writes one whole trace line (given without its line feed).
   void writeLine(std::string_view text);
+  std::string storedValue(const Statement& statement) const;
   const StatementTrace& traceOf(const Statement& statement) const {
     return statements_.at(&statement);
   }
 
   const Program& program_;
+  const Run* run_ = nullptr;
   std::unordered_map<const Statement*, StatementTrace> statements_;
   OutputStream& programOutput_;
   OutputStream& trace_;

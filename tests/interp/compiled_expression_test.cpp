@@ -1,4 +1,4 @@
-#include "interp/code.h"
+#include "interp/compiled_expression.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interp/exceptions.h"
+#include "interp/register_file.h"
 #include "memory_io.h"
 #include "program_builder.h"
 
@@ -34,10 +35,21 @@ std::optional<Int> expected(const Int& x, const std::string& op, const Int& y) {
   return op == "//" ? quotient : remainder;
 }
 
+// The compiled expression's value over `values`, or the name of the first variable without a
+// value ("missing x").
+std::string compiled(const Program& program, const Expression& expression,
+                     const RegisterFile& values) {
+  const auto count = static_cast<std::uint32_t>(program.variables().size());
+  std::uint32_t missing = 0;
+  const std::optional<Int> value = CompiledExpression(expression, count).evaluate(values, missing);
+  if (!value) return "missing " + program.variables().at(missing)->name();
+  return value->toString();
+}
+
 // Every operation on operands around the 32-, 64- and 128-bit limits, where machine integers
 // overflow or stop holding the value, with the operands as variables, as constants, as
 // temporaries and mixed: the value is always Int's.
-TEST(Code, AgreesWithIntAtTheMachineLimits) {
+TEST(CompiledExpression, AgreesWithIntAtTheMachineLimits) {
   const Int two64 = power(64);
   const Int two127 = power(127);
   const std::vector<Int> edges = {
@@ -71,8 +83,9 @@ TEST(Code, AgreesWithIntAtTheMachineLimits) {
           ProgramBuilder b;
           Variable& x = b.var("x");
           Variable& y = b.var("y");
-          x.assign(a);
-          y.assign(c);
+          RegisterFile values(2);
+          values.set(x.index(), a);
+          values.set(y.index(), c);
           const Expression* left = &x;
           const Expression* right = &y;
           if (form == 1 || form == 3) left = &b.program().make<NumberExpression>(a);
@@ -81,14 +94,13 @@ TEST(Code, AgreesWithIntAtTheMachineLimits) {
             left = &b.op(x, "*", b.num(1));
             right = &b.op(y, "+", b.num(0));
           }
-          const Code code(b.op(*left, op, *right));
+          const Expression& expression = b.op(*left, op, *right);
           const std::string where =
               a.toString() + " " + op + " " + c.toString() + " form " + std::to_string(form);
-          Value result;
           try {
-            EXPECT_EQ(code.evaluate(result), nullptr) << where;
+            const std::string value = compiled(b.program(), expression, values);
             ASSERT_TRUE(want.has_value()) << where;
-            EXPECT_TRUE(result.toInt().equals(*want)) << where << ": " << result.toInt().toString();
+            EXPECT_EQ(value, want->toString()) << where;
           } catch (const IntException& failure) {
             EXPECT_FALSE(want.has_value()) << where;
             EXPECT_EQ(failure.message(), "Divide by zero");
@@ -101,12 +113,13 @@ TEST(Code, AgreesWithIntAtTheMachineLimits) {
 
 // Operands are folded into instructions; the two operands of an operation on results must
 // still be left and right as written.
-TEST(Code, NestedShapesKeepOperandOrder) {
+TEST(CompiledExpression, NestedShapesKeepOperandOrder) {
   ProgramBuilder b;
   Variable& p = b.var("p");
   Variable& q = b.var("q");
-  p.assign(Int(100));
-  q.assign(Int(-7));
+  RegisterFile values(2);
+  values.set(p.index(), Int(100));
+  values.set(q.index(), Int(-7));
   struct Case {
     const Expression* expression;
     std::int64_t value;
@@ -131,55 +144,63 @@ TEST(Code, NestedShapesKeepOperandOrder) {
       {&b.num(5), 5},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(c.expression->evaluate().equals(Int::fromLong(c.value)))
-        << c.expression->toString() << " = " << c.expression->evaluate().toString();
+    EXPECT_EQ(compiled(b.program(), *c.expression, values), std::to_string(c.value))
+        << c.expression->toString();
+    EXPECT_TRUE(c.expression->evaluate(values).equals(Int::fromLong(c.value)))
+        << c.expression->toString();
   }
 }
 
 // A variable moves between machine and Int values; an overflow half way through an expression
 // goes on in Int, and a variable without a value is the first one in the language's order
 // whatever order the instructions read their operands in.
-TEST(Code, MixedSizesAndMissingVariables) {
+TEST(CompiledExpression, MixedSizesAndMissingVariables) {
   ProgramBuilder b;
   Variable& big = b.var("big");
   Variable& s = b.var("s");
-  const Int two64 = power(64);
-  const Int two128 = power(128);
-  big.assign(two128);
-  s.assign(Int::fromLong(int64Max));
-  const Expression& sum = b.op(b.op(big, "-", s), "+", b.op(s, "*", b.num(2)));
-  EXPECT_TRUE(sum.evaluate().equals(two128.add(Int::fromLong(int64Max))));
-  big.assign(Int(1));
-  s.assign(two64.multiply(two64).subtract(Int(1)));  // 2^128 - 1: s * 2 leaves 128 bits
-  EXPECT_TRUE(sum.evaluate().equals(Int(1).add(s.value())));
-  s.assign(Int(-5));
-  EXPECT_TRUE(sum.evaluate().equals(Int(1 + 5 - 10)));
-  EXPECT_TRUE(s.isWide());
-  EXPECT_TRUE(s.value().equals(Int(-5)));  // the Int form is made on demand
-
-  // u + (w * s): the right operand first, and in it s before w.
   Variable& u = b.var("u");
   Variable& w = b.var("w");
   Variable& t = b.var("t");
-  const Code order(b.op(u, "+", b.op(w, "*", t)));
-  Value result;
-  EXPECT_EQ(order.evaluate(result), &t);
-  t.assign(two128);
-  EXPECT_EQ(order.evaluate(result), &w);
-  w.assign(Int(3));
-  EXPECT_EQ(order.evaluate(result), &u);
-  u.assign(Int(1));
-  ASSERT_EQ(order.evaluate(result), nullptr);
-  EXPECT_TRUE(result.toInt().equals(two128.multiply(Int(3)).add(Int(1))));
-  // (w * t) + u reads u first, although the instruction adding it comes last.
   Variable& v = b.var("v");
-  const Code later(b.op(b.op(v, "*", w), "+", b.var("z")));
-  EXPECT_EQ(later.evaluate(result), &b.var("z"));
+  Variable& z = b.var("z");
+  RegisterFile values(7);
+  const Int two64 = power(64);
+  const Int two128 = power(128);
+  values.set(big.index(), two128);
+  values.set(s.index(), Int::fromLong(int64Max));
+  const Expression& sum = b.op(b.op(big, "-", s), "+", b.op(s, "*", b.num(2)));
+  EXPECT_EQ(compiled(b.program(), sum, values), two128.add(Int::fromLong(int64Max)).toString());
+  values.set(big.index(), Int(1));
+  const Int wideS = two64.multiply(two64).subtract(Int(1));  // 2^128 - 1: s * 2 leaves 128 bits
+  values.set(s.index(), wideS);
+  EXPECT_EQ(compiled(b.program(), sum, values), Int(1).add(wideS).toString());
+  values.set(s.index(), Int(-5));
+  EXPECT_EQ(compiled(b.program(), sum, values), "-4");
+
+  // u + (w * t): the right operand first, and in it t before w.
+  const Expression& order = b.op(u, "+", b.op(w, "*", t));
+  EXPECT_EQ(compiled(b.program(), order, values), "missing t");
+  values.set(t.index(), two128);
+  EXPECT_EQ(compiled(b.program(), order, values), "missing w");
+  values.set(w.index(), Int(3));
+  EXPECT_EQ(compiled(b.program(), order, values), "missing u");
+  values.set(u.index(), Int(1));
+  EXPECT_EQ(compiled(b.program(), order, values), two128.multiply(Int(3)).add(Int(1)).toString());
+  // (v * w) + z reads z first, although the instruction adding it comes last.
+  EXPECT_EQ(compiled(b.program(), b.op(b.op(v, "*", w), "+", z), values), "missing z");
+  // A folded division by zero fails where it stands: after z, before v.
+  EXPECT_EQ(compiled(b.program(), b.op(b.op(b.num(1), "//", b.num(0)), "+", z), values),
+            "missing z");
+  values.set(z.index(), Int(2));
+  EXPECT_THROW(compiled(b.program(), b.op(v, "+", b.op(b.num(1), "//", b.num(0))), values),
+               IntException);
+  EXPECT_EQ(compiled(b.program(), b.op(b.op(b.num(1), "//", b.num(0)), "+", v), values),
+            "missing v");
 }
 
 // Whether a COME FROM's value names a label, with labels close together (a table), far apart (a
 // search) and beyond 64 bits, probed inside, between and outside them.
-TEST(Code, LabelCheckFindsExactlyTheLabels) {
+TEST(CompiledExpression, LabelCheckFindsExactlyTheLabels) {
   const Int huge = Int::fromLong(int64Max).multiply(Int(4));
   struct Case {
     std::vector<std::int64_t> labels;

@@ -1,0 +1,318 @@
+#include "interp/label_analysis.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "bigint/exception.h"
+#include "interp/apply.h"
+#include "interp/arithmetic_expression.h"
+#include "interp/ask_statement.h"
+#include "interp/call_statement.h"
+#include "interp/number_expression.h"
+#include "interp/program.h"
+#include "interp/sgn_expression.h"
+#include "interp/variable.h"
+
+namespace tarn {
+
+PossibleValues PossibleValues::of(std::vector<Int> values) {
+  std::sort(values.begin(), values.end(),
+            [](const Int& a, const Int& b) { return a.compare(b) < 0; });
+  values.erase(std::unique(values.begin(), values.end(),
+                           [](const Int& a, const Int& b) { return a.equals(b); }),
+               values.end());
+  if (values.size() > maxCount) return anything();
+  PossibleValues set;
+  set.any = false;
+  set.values = std::move(values);
+  return set;
+}
+
+bool PossibleValues::contains(const Int& value) const {
+  if (any) return true;
+  return std::any_of(values.begin(), values.end(), [&](const Int& v) { return v.equals(value); });
+}
+
+bool PossibleValues::signsOnly() const {
+  if (any) return false;
+  return std::all_of(values.begin(), values.end(),
+                     [](const Int& v) { return v.compareInt(-1) >= 0 && v.compareInt(1) <= 0; });
+}
+
+namespace {
+
+PossibleValues signs(const PossibleValues& operand) {
+  if (operand.any) return PossibleValues::of({Int(-1), Int(0), Int(1)});
+  std::vector<Int> values;
+  for (const Int& v : operand.values) values.emplace_back(v.signum());
+  return PossibleValues::of(std::move(values));
+}
+
+// MOD by divisors that are all small constants: the remainders they allow, whatever the left.
+PossibleValues remainders(const PossibleValues& divisors) {
+  constexpr int largest = static_cast<int>(PossibleValues::maxCount);
+  if (divisors.any) return PossibleValues::anything();
+  std::vector<Int> values;
+  for (const Int& d : divisors.values) {
+    if (d.isZero()) continue;  // fails at run time: no value
+    if (!d.fitsInt() || d.compareInt(-largest) < 0 || d.compareInt(largest) > 0)
+      return PossibleValues::anything();
+    const int n = d.toInt();
+    for (int r = 0; r < (n > 0 ? n : -n); ++r) values.emplace_back(n > 0 ? r : -r);
+  }
+  return PossibleValues::of(std::move(values));
+}
+
+PossibleValues combine(BinaryOperation operation, const PossibleValues& left,
+                       const PossibleValues& right) {
+  if (operation == BinaryOperation::modulo && left.any) return remainders(right);
+  if (operation == BinaryOperation::multiply && (left.any || right.any)) {
+    const PossibleValues& known = left.any ? right : left;
+    if (!known.any && known.values.size() == 1 && known.values[0].isZero()) return known;
+  }
+  if (left.any || right.any) return PossibleValues::anything();
+  std::vector<Int> values;
+  for (const Int& a : left.values) {
+    for (const Int& b : right.values) {
+      if (!leftFirst(operation) || !b.isZero()) values.push_back(apply(operation, a, b));
+    }
+  }
+  return PossibleValues::of(std::move(values));
+}
+
+// Walks the tree in evaluation order (explicit stack: trees may nest deeper than the machine
+// stack), calling `leaf(variable, underSgn)` at each variable and giving each node's values.
+template <class OnVariable>
+PossibleValues walk(const Expression& root, const std::vector<PossibleValues>* variableValues,
+                    OnVariable onVariable) {
+  struct Visit {
+    const Expression* node;
+    bool expanded;
+    bool underSgn;
+  };
+  std::vector<Visit> pending{{&root, false, false}};
+  std::vector<PossibleValues> results;
+  while (!pending.empty()) {
+    const Visit visit = pending.back();
+    pending.pop_back();
+    const Expression& node = *visit.node;
+    switch (node.node()) {
+      case Expression::Node::variable: {
+        const auto& variable = static_cast<const Variable&>(node);
+        onVariable(variable, visit.underSgn);
+        results.push_back(variableValues ? (*variableValues)[variable.index()]
+                                         : PossibleValues::anything());
+        break;
+      }
+      case Expression::Node::number:
+        results.push_back(PossibleValues::of({static_cast<const NumberExpression&>(node).value()}));
+        break;
+      case Expression::Node::sgn:
+        if (!visit.expanded) {
+          pending.push_back({&node, true, false});
+          pending.push_back({&static_cast<const SgnExpression&>(node).operand(), false, true});
+        } else {
+          results.back() = signs(results.back());
+        }
+        break;
+      case Expression::Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
+        const bool leftIsFirst = leftFirst(arithmetic.operation());
+        if (!visit.expanded) {
+          pending.push_back({&node, true, false});
+          pending.push_back({leftIsFirst ? &arithmetic.right() : &arithmetic.left(), false, false});
+          pending.push_back({leftIsFirst ? &arithmetic.left() : &arithmetic.right(), false, false});
+        } else {
+          PossibleValues second = std::move(results.back());
+          results.pop_back();
+          PossibleValues& first = results.back();
+          first = leftIsFirst ? combine(arithmetic.operation(), first, second)
+                              : combine(arithmetic.operation(), second, first);
+        }
+        break;
+      }
+    }
+  }
+  return std::move(results.back());
+}
+
+}  // namespace
+
+LabelAnalysis analyseLabelExpression(const Expression& expression,
+                                     const std::vector<PossibleValues>* variableValues) {
+  LabelAnalysis analysis;
+  analysis.values = walk(expression, variableValues, [&](const Variable& variable, bool underSgn) {
+    const auto found = std::find(analysis.variables.begin(), analysis.variables.end(), &variable);
+    if (found == analysis.variables.end()) {
+      analysis.variables.push_back(&variable);
+      analysis.signOnly.push_back(underSgn);
+    } else if (!underSgn) {
+      analysis.signOnly[static_cast<std::size_t>(found - analysis.variables.begin())] = false;
+    }
+  });
+  analysis.signValued = analysis.values.signsOnly();
+  return analysis;
+}
+
+std::vector<PossibleValues> assignedValues(const Program& program) {
+  const std::size_t count = program.variables().size();
+  // Start from "never assigned" and widen to a fixed point: the least one, so a variable only
+  // ever assigned from itself stays without a value, as it does in a run.
+  std::vector<PossibleValues> values(count, PossibleValues::of({}));
+  std::vector<const CallStatement*> calls;
+  for (const Statement* statement : program.statements()) {
+    if (statement->kind() == Statement::Kind::ask) {
+      values[static_cast<const AskStatement&>(*statement).variable().index()] =
+          PossibleValues::anything();
+    } else if (statement->kind() == Statement::Kind::call) {
+      calls.push_back(static_cast<const CallStatement*>(statement));
+    }
+  }
+  // A bounded set grows by at least one value a round; past a few rounds a variable that
+  // still grows can hold anything, which also ends the rounds (anything never grows).
+  constexpr int widening = 4;
+  for (int round = 0;; ++round) {
+    std::vector<PossibleValues> next(count, PossibleValues::of({}));
+    for (std::size_t v = 0; v < count; ++v) {
+      if (values[v].any) next[v] = PossibleValues::anything();
+    }
+    for (const CallStatement* call : calls) {
+      PossibleValues& into = next[call->variable().index()];
+      if (into.any) continue;
+      const PossibleValues given = walk(call->expression(), &values, [](const Variable&, bool) {});
+      if (given.any) {
+        into = PossibleValues::anything();
+        continue;
+      }
+      std::vector<Int> both = into.values;
+      both.insert(both.end(), given.values.begin(), given.values.end());
+      into = PossibleValues::of(std::move(both));
+    }
+    bool changed = false;
+    for (std::size_t v = 0; v < count; ++v) {
+      if (next[v].any == values[v].any && next[v].values.size() == values[v].values.size())
+        continue;
+      changed = true;
+      if (round >= widening) next[v] = PossibleValues::anything();
+    }
+    values.swap(next);
+    if (!changed) return values;
+  }
+}
+
+namespace {
+
+// A node of the combining part of a sign selection: constants, sign leaves and operations.
+bool isSignLeaf(const Expression& node, const std::vector<PossibleValues>* variableValues) {
+  if (node.node() == Expression::Node::variable) {
+    return variableValues != nullptr &&
+           (*variableValues)[static_cast<const Variable&>(node).index()].signsOnly();
+  }
+  if (node.node() != Expression::Node::sgn) return false;
+  // SGN of a constant expression is a constant of the combination.
+  return !analyseLabelExpression(static_cast<const SgnExpression&>(node).operand())
+              .variables.empty();
+}
+
+}  // namespace
+
+std::optional<SignSelection> signSelection(const Expression& expression,
+                                           const std::vector<PossibleValues>* variableValues) {
+  // The combining part, in evaluation order; small, so that the table stays cheap to build.
+  constexpr std::size_t largestCombination = 64;
+  SignSelection selection;
+  std::vector<const Expression*> pending{&expression};
+  std::size_t nodes = 0;
+  while (!pending.empty()) {
+    const Expression& node = *pending.back();
+    pending.pop_back();
+    if (++nodes > largestCombination) return std::nullopt;
+    if (isSignLeaf(node, variableValues)) {
+      if (selection.leaves.size() == SignSelection::maxLeaves) return std::nullopt;
+      selection.leaves.push_back(&node);
+      continue;
+    }
+    switch (node.node()) {
+      case Expression::Node::number:
+        break;
+      case Expression::Node::variable:
+        return std::nullopt;
+      case Expression::Node::sgn:
+        pending.push_back(&static_cast<const SgnExpression&>(node).operand());
+        break;
+      case Expression::Node::arithmetic: {
+        const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
+        const bool leftIsFirst = leftFirst(arithmetic.operation());
+        pending.push_back(leftIsFirst ? &arithmetic.right() : &arithmetic.left());
+        pending.push_back(leftIsFirst ? &arithmetic.left() : &arithmetic.right());
+        break;
+      }
+    }
+  }
+  if (selection.leaves.empty()) return std::nullopt;
+  // The value for each combination of signs, by evaluating the combining part with the leaves
+  // replaced by signs; an operation that can fail (a divisor that can be 0) rules the table out,
+  // since its failure must come where the language evaluates it.
+  std::size_t combinations = 1;
+  for (std::size_t i = 0; i < selection.leaves.size(); ++i) combinations *= 3;
+  selection.values.reserve(combinations);
+  for (std::size_t combination = 0; combination < combinations; ++combination) {
+    auto signOf = [&](const Expression& leaf) {
+      std::size_t at = combination;
+      for (const Expression* candidate : selection.leaves) {
+        if (candidate == &leaf) return static_cast<int>(at % 3) - 1;
+        at /= 3;
+      }
+      return 0;
+    };
+    struct Visit {
+      const Expression* node;
+      bool expanded;
+    };
+    std::vector<Visit> visits{{&expression, false}};
+    std::vector<Int> results;
+    while (!visits.empty()) {
+      const Visit visit = visits.back();
+      visits.pop_back();
+      const Expression& node = *visit.node;
+      if (std::find(selection.leaves.begin(), selection.leaves.end(), &node) !=
+          selection.leaves.end()) {
+        results.emplace_back(signOf(node));
+        continue;
+      }
+      switch (node.node()) {
+        case Expression::Node::number:
+          results.push_back(static_cast<const NumberExpression&>(node).value());
+          break;
+        case Expression::Node::variable:
+          return std::nullopt;  // not reached: every variable is a leaf here
+        case Expression::Node::sgn:
+          if (!visit.expanded) {
+            visits.push_back({&node, true});
+            visits.push_back({&static_cast<const SgnExpression&>(node).operand(), false});
+          } else {
+            results.back() = Int(results.back().signum());
+          }
+          break;
+        case Expression::Node::arithmetic: {
+          const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
+          if (!visit.expanded) {
+            visits.push_back({&node, true});
+            visits.push_back({&arithmetic.right(), false});
+            visits.push_back({&arithmetic.left(), false});
+            break;
+          }
+          Int right = std::move(results.back());
+          results.pop_back();
+          if (leftFirst(arithmetic.operation()) && right.isZero()) return std::nullopt;
+          results.back() = apply(arithmetic.operation(), results.back(), right);
+          break;
+        }
+      }
+    }
+    selection.values.push_back(std::move(results.back()));
+  }
+  return selection;
+}
+
+}  // namespace tarn
