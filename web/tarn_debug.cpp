@@ -11,8 +11,10 @@
 #include <emscripten.h>
 
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -108,6 +110,10 @@ const char* answering(Step step) {
     answer = std::string("error") + field + failure.message();
   } catch (const std::bad_alloc&) {
     answer = std::string("error") + field + "out of memory";
+  } catch (const std::exception& failure) {
+    answer = std::string("error") + field + failure.what();
+  } catch (...) {
+    answer = std::string("error") + field + "the debugger failed";
   }
   return answer.c_str();
 }

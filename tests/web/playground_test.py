@@ -601,6 +601,22 @@ class PlaygroundTest(unittest.TestCase):
         self.assertFalse(self.page.element("run").get_attribute("disabled"))
         self.assertSameAsTarn(read(os.path.join(EXAMPLES, "hello.tn")))
 
+    def test_debugger_stops_at_a_failure_and_reports_a_parse_error(self):
+        self.page.load('TELL "a" NEXT\nTELL 1 // 0')
+        self.page.element("debug").click()
+        self.debug_stop(None, 0)
+        failure = self.debug_stop("debug-continue", 1)["state"]
+        self.assertEqual((failure["reason"], failure["frames"][0]["line"]), ("failure", 2))
+        self.assertIn("Divide by zero", self.page.element("debug-status").text)
+        self.assertEqual(self.page.output_text(), "a")
+        self.page.element("debug-end").click()
+        # A program that does not parse is not debugged: its error line is tarn's.
+        self.page.load("TELL (1 + 2 NEXT")
+        self.page.element("debug").click()
+        WebDriverWait(self.driver, 20).until(lambda d: self.page.element("error-line").text)
+        self.assertEqual(self.page.element("error-line").text, native("TELL (1 + 2 NEXT")[1].rstrip("\n"))
+        self.assertFalse(self.page.element("run").get_attribute("disabled"))
+
     def test_debugger_loads_only_when_used(self):
         loaded = self.driver.execute_script(
             "return performance.getEntriesByType('resource').map((entry) => entry.name.split('/').pop());")
