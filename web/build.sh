@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the playground into build/web (or the folder given): the interpreter as a WebAssembly
-# module with Emscripten, then the page with esbuild. Needs emscripten, node-acorn, nodejs and
+# module with Emscripten, then the page with esbuild. The same build makes the tarn command for
+# Node and puts it in web/npm/lib, where `npm pack` in web/npm takes it from. Needs emscripten, node-acorn, nodejs and
 # npm (Debian packages); `npm ci` fetches the page's own packages on first use.
 #
 #   web/build.sh [output folder]          then serve it, e.g.
@@ -16,8 +17,13 @@ if [ -n "$acorn" ]; then
   export NODE_PATH="$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}"
 fi
 
+threads="$root/build/wasm-threads"
+
 emcmake cmake -S "$root/web" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$wasm" -j "${TARN_WEB_JOBS:-6}"
+# The debugger's module: the same libraries, built with threads.
+emcmake cmake -S "$root/web" -B "$threads" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_WEB_THREADS=ON >/dev/null
+cmake --build "$threads" -j "${TARN_WEB_JOBS:-6}" --target tarn_debug
 
 cd "$root/web"
 # node_modules follows package-lock.json: installed again only when the lock file has changed.
@@ -25,4 +31,7 @@ if ! cmp -s package-lock.json node_modules/.installed-lock.json 2>/dev/null; the
   npm ci --no-audit --no-fund --loglevel=error
   cp package-lock.json node_modules/.installed-lock.json
 fi
-node build.mjs "$wasm" "$out"
+node build.mjs "$wasm" "$out" "$threads"
+mkdir -p npm/lib
+cp "$wasm/tarn-node.js" "$wasm/tarn-node.wasm" npm/lib/
+cp "$root/docs/tarn.1" npm/tarn.1

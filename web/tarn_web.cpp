@@ -1,19 +1,17 @@
 // The playground's way into the interpreter: runs one program for the page's worker.
 //
-// The worker lays out a run in the module's in-memory file system before it calls
-// tarnPlaygroundRun: the source in /program.tn and standard input in /input. Output and the error
-// line go to two character devices whose writes reach the page. From there on the driver's own
-// pieces do the work: the option rules, the usage text, the whole-file read and StandardIo with
-// its BLANK modes, so the page behaves as tarn does. The console BLANK mode clears the page's
-// output pane, the screen a playground has.
+// The worker hands over the source before it calls tarnPlaygroundRun; the module's few system
+// calls (host_streams.js) read it as /program.tn, and standard input, output and the error line
+// as descriptors 0, 1 and 2: a read asks the worker for bytes (which may wait for a line the
+// user types), writes reach the page. From there on the driver's own pieces do the work: the
+// option rules, the usage text, the whole-file read and StandardIo with its BLANK modes, so the
+// page behaves as tarn does. The console BLANK mode clears the page's terminal.
 //
 // What tarn's entry point adds around this (the error line after what was written, and the
 // exit statuses) is the driver's runReporting, which does not touch the terminal.
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -29,12 +27,14 @@
 #include "driver/blank_mode.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/error_place.h"
 #include "driver/output_stream.h"
 #include "driver/run_reporting.h"
 #include "driver/source_file.h"
 #include "driver/standard_io.h"
 #include "driver/trace/source_lines.h"
 #include "driver/usage.h"
+#include "frontend/parse_exception.h"
 #include "frontend/parse_program.h"
 #include "frontend/source_map.h"
 #include "interp/come_from_statement.h"
@@ -43,32 +43,24 @@
 
 // The page's side of a run; Module.host is the object the worker passes in.
 // clang-format off
-EM_JS(void, hostMakeDevices, (), {
-  const device = (name, major, deliver) => {
-    const id = FS.makedev(major, 0);
-    FS.registerDevice(id, {
-      open: () => {},
-      close: () => {},
-      read: () => 0,
-      write: (stream, buffer, offset, length) => {
-        // `buffer` is the module's memory as signed bytes.
-        deliver(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
-        return length;
-      },
-    });
-    FS.mkdev(name, id);
-  };
-  device("/dev/output", 64, (bytes) => Module.host.output(bytes));
-  device("/dev/error", 65, (bytes) => Module.host.error(bytes));
-});
 EM_JS(void, hostClearOutput, (), { Module.host.clearOutput(); });
 EM_JS(void, hostParseError, (double offset, double line, double column, bool atEnd), {
   Module.host.parseError(offset, line, column, atEnd);
 });
-EM_JS(void, hostProgress, (double steps), { Module.host.progress(steps); });
-EM_JS(void, hostJump, (double fromLine, const char* label, double toLine, const char* comeFrom,
-                       double count), {
-  Module.host.jump(fromLine, UTF8ToString(label), toLine, UTF8ToString(comeFrom), count);
+// The steps so far and the jumps so far, in one call: for each jump its source lines and count
+// (three numbers in `numbers`), and for those from `firstNew` on, which the page has not seen
+// yet, the label and the COME FROM's text (two strings each, in `texts`, each ending with a 0).
+EM_JS(void, hostProgress, (double steps, const double* numbers, double jumpCount,
+                           const char* texts, double firstNew), {
+  const fresh = [];
+  for (let at = texts, i = firstNew; i < jumpCount; i++) {
+    const label = UTF8ToString(at);
+    at += lengthBytesUTF8(label) + 1;
+    const comeFrom = UTF8ToString(at);
+    at += lengthBytesUTF8(comeFrom) + 1;
+    fresh.push({label, comeFrom});
+  }
+  Module.host.progress(steps, HEAPF64.slice(numbers >> 3, (numbers >> 3) + 3 * jumpCount), fresh);
 });
 EM_JS(void, hostRunFailed, (double failingLine, double culpritLine), {
   Module.host.runFailed(failingLine, culpritLine);
@@ -100,39 +92,46 @@ struct StepBudgetReached {};
 
 // Counts steps against the budget, counts which COME FROM took control after which labelled
 // statement, and keeps the page up to date during a long run: its output and the jumps so far,
-// a few times a second, so that a run the user stops has shown what it did.
+// a few times a second, so that a run the user stops has shown what it did. All of it stays in
+// the module between those moments: a statement costs one count down, a jump one comparison
+// and one count; the page gets the jumps in one batch.
 class PlaygroundObserver final : public RunObserver {
  public:
-  PlaygroundObserver(std::uint64_t stepBudget, OutputStream& output, const Program& program,
-                     const SourceMap& map, const SourceLines& lines)
-      : stepBudget_(stepBudget), output_(output), lastTick_(hostNow()) {
+  PlaygroundObserver(std::uint64_t stepBudget, bool traceJumps, OutputStream& output,
+                     const Program& program, const SourceMap& map, const SourceLines& lines)
+      : stepBudget_(stepBudget), traceJumps_(traceJumps), output_(output), lastTick_(hostNow()) {
     const auto& statements = program.statements();
     for (std::size_t i = 0; i < statements.size() && i < map.statementOffsets.size(); ++i) {
       lineOf_.emplace(statements[i], lines.position(map.statementOffsets[i]).line);
     }
+    startStretch();
   }
 
   void statementPerformed(const Statement&) override {
-    if (++steps_ == stepBudget_) [[unlikely]]
-      throw StepBudgetReached{};
-    if ((steps_ & 0xFFFF) == 0) [[unlikely]]
-      tick();
+    if (--stretchLeft_ == 0) [[unlikely]]
+      endStretch();
   }
 
   void comeFromTaken(const Statement& labelled, const ComeFromStatement& comeFrom) override {
     // A loop takes the same jump again and again: try the last one before the table.
-    if (last_ != nullptr && last_->labelled == &labelled && last_->comeFrom == &comeFrom) {
-      ++last_->count;
+    if (last_ != nullptr && lastLabelled_ == &labelled && lastComeFrom_ == &comeFrom) {
+      ++*last_;
       return;
     }
+    if (!traceJumps_) return;
     auto [found, added] = jumpIndex_.try_emplace(JumpKey{&labelled, &comeFrom}, jumps_.size());
     if (added) {
       const Statement& target = comeFrom;
-      jumps_.push_back(Jump{&labelled, &comeFrom, 0, lineOf(&labelled),
-                            labelled.label()->toString(), lineOf(&target), target.toString()});
+      jumps_.push_back(Jump{lineOf(&labelled), lineOf(&target), 0});
+      texts_ += labelled.label()->toString();
+      texts_ += '\0';
+      texts_ += target.toString();
+      texts_ += '\0';
     }
-    last_ = &jumps_[found->second];
-    ++last_->count;
+    lastLabelled_ = &labelled;
+    lastComeFrom_ = &comeFrom;
+    last_ = &jumps_[found->second].count;
+    ++*last_;
   }
 
   void runFailed(const Statement* failing, const ComeFromStatement* culprit,
@@ -140,24 +139,21 @@ class PlaygroundObserver final : public RunObserver {
     hostRunFailed(lineOf(failing), lineOf(culprit));
   }
 
-  // The jumps and the count of steps so far.
-  void report() const {
-    for (const Jump& jump : jumps_) {
-      hostJump(jump.fromLine, jump.label.c_str(), jump.toLine, jump.comeFromText.c_str(),
-               static_cast<double>(jump.count));
-    }
-    hostProgress(static_cast<double>(steps_));
+  // The jumps and the count of steps so far; the texts of the jumps are sent once.
+  void report() {
+    static_assert(sizeof(Jump) == 3 * sizeof(double));
+    hostProgress(static_cast<double>(steps()), reinterpret_cast<const double*>(jumps_.data()),
+                 static_cast<double>(jumps_.size()), texts_.c_str(), static_cast<double>(sent_));
+    sent_ = jumps_.size();
+    texts_.clear();
   }
 
  private:
+  // Doubles, so that the page reads them as one array.
   struct Jump {
-    const Statement* labelled;
-    const ComeFromStatement* comeFrom;
-    std::uint64_t count;
     double fromLine;
-    std::string label;
     double toLine;
-    std::string comeFromText;
+    double count;
   };
   using JumpKey = std::pair<const Statement*, const ComeFromStatement*>;
   struct JumpKeyHash {
@@ -165,14 +161,23 @@ class PlaygroundObserver final : public RunObserver {
       return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
     }
   };
+  // Steps are counted in stretches that end at the budget or at the next look at the clock.
+  static constexpr std::uint64_t ticksEvery = 1 << 16;
 
-  // The source line of a statement; 0 for none.
-  double lineOf(const Statement* statement) const {
-    auto found = lineOf_.find(statement);
-    return found == lineOf_.end() ? 0 : static_cast<double>(found->second);
+  std::uint64_t steps() const { return stretchStart_ + (stretch_ - stretchLeft_); }
+
+  void startStretch() {
+    stretch_ = ticksEvery;
+    if (stepBudget_ != 0) stretch_ = std::min(stretch_, stepBudget_ - stretchStart_);
+    stretchLeft_ = stretch_;
   }
 
-  void tick() {
+  void endStretch() {
+    stretchStart_ += stretch_;
+    stretchLeft_ = 0;
+    stretch_ = 0;
+    if (stretchStart_ == stepBudget_) throw StepBudgetReached{};
+    startStretch();
     double now = hostNow();
     if (now - lastTick_ < 100) return;
     lastTick_ = now;
@@ -180,29 +185,28 @@ class PlaygroundObserver final : public RunObserver {
     report();
   }
 
+  // The source line of a statement; 0 for none.
+  double lineOf(const Statement* statement) const {
+    auto found = lineOf_.find(statement);
+    return found == lineOf_.end() ? 0 : static_cast<double>(found->second);
+  }
+
   std::uint64_t stepBudget_;
+  bool traceJumps_;
   OutputStream& output_;
   double lastTick_;
-  std::uint64_t steps_ = 0;
+  std::uint64_t stretchStart_ = 0;
+  std::uint64_t stretch_ = 0;
+  std::uint64_t stretchLeft_ = 0;
   std::unordered_map<const Statement*, std::size_t> lineOf_;
   std::vector<Jump> jumps_;
   std::unordered_map<JumpKey, std::size_t, JumpKeyHash> jumpIndex_;
-  Jump* last_ = nullptr;
-};
-
-// Opened for the length of a run, closed on every way out.
-class Descriptor {
- public:
-  Descriptor(const char* path, int flags) : fd_(::open(path, flags)) {
-    if (fd_ < 0) throw Exception(std::string(path) + ": cannot be opened");
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { ::close(fd_); }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
+  // The texts of the jumps not yet reported, and how many jumps the page has.
+  std::string texts_;
+  std::size_t sent_ = 0;
+  const Statement* lastLabelled_ = nullptr;
+  const ComeFromStatement* lastComeFrom_ = nullptr;
+  double* last_ = nullptr;
 };
 
 // The step budget is a count of statements performed; 0 means none. Without a budget and
@@ -226,30 +230,29 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
   std::unique_ptr<Program> program;
   try {
     program = parseProgram(source, &map);
-  } catch (...) {
-    if (map.errorOffset) {
-      // A program that ends too soon has its error where the last token stops.
-      std::size_t offset = *map.errorOffset;
-      bool atEnd = offset >= source.size();
-      if (atEnd) {
-        std::size_t last = source.find_last_not_of("\t\n\v\f\r ");
-        offset = last == std::string::npos ? 0 : last + 1;
-      }
-      SourcePosition at = lines.position(offset);
-      hostParseError(static_cast<double>(offset), static_cast<double>(at.line),
-                     static_cast<double>(at.column), atEnd);
+  } catch (const ProgramParseException& failure) {
+    // Pointed at where tarn-trace and the language server point: for an unterminated bracket,
+    // the open bracket rather than where the close one was due.
+    std::size_t offset = errorPlace(source, failure.message(), failure.offset());
+    // A program that ends too soon has its error where the last token stops.
+    bool atEnd = offset >= source.size();
+    if (atEnd) {
+      std::size_t last = source.find_last_not_of("\t\n\v\f\r ");
+      offset = last == std::string::npos ? 0 : last + 1;
     }
+    SourcePosition at = lines.position(offset);
+    hostParseError(static_cast<double>(offset), static_cast<double>(at.line),
+                   static_cast<double>(at.column), atEnd);
     throw;
   }
 
-  Descriptor input("/input", O_RDONLY);
-  StandardIo io(input.get(), output, console, blankMode);
+  StandardIo io(ProcessStreams{}.input, output, console, blankMode);
   if (blankMode.kind == BlankMode::Kind::console) console.open();
   if (stepBudget == 0 && !traceJumps) {
     program->run(io);
     return successStatus;
   }
-  PlaygroundObserver observer(stepBudget, output, *program, map, lines);
+  PlaygroundObserver observer(stepBudget, traceJumps, output, *program, map, lines);
   int status = successStatus;
   try {
     program->run(io, &observer);
@@ -267,9 +270,7 @@ int runSteps(std::string_view option, std::uint64_t stepBudget, bool traceJumps,
 // written, and the exit statuses, as tarn's entry point gives them.
 int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
   PaneConsole console;
-  Descriptor error("/dev/error", O_WRONLY);
-  Descriptor output("/dev/output", O_WRONLY);
-  return runReporting(ProcessStreams{-1, output.get(), error.get()}, console,
+  return runReporting(ProcessStreams{}, console,
                       [&](OutputStream& stream) { return steps(stream, console); });
 }
 
@@ -277,12 +278,11 @@ int reportFailures(const std::function<int(OutputStream&, Console&)>& steps) {
 
 }  // namespace tarn
 
-// Runs /program.tn with /input as standard input. `option` is a tarn option ("-r", "-5", ...)
-// or empty; `stepBudget` counts statements, 0 for none; `traceJumps` asks for the jumps taken.
+// Runs /program.tn; standard input comes from the worker. `option` is a tarn option ("-r", "-5",
+// ...) or empty; `stepBudget` counts statements, 0 for none; `traceJumps` asks for the jumps taken.
 // Returns tarn's exit status (0, 1 or 113), or -1 when the budget ran out.
 extern "C" EMSCRIPTEN_KEEPALIVE int tarnPlaygroundRun(const char* option, double stepBudget,
                                                       bool traceJumps) {
-  hostMakeDevices();
   auto budget = static_cast<std::uint64_t>(stepBudget);
   return tarn::reportFailures([&](tarn::OutputStream& output, tarn::Console& console) {
     return tarn::runSteps(option, budget, traceJumps, output, console);

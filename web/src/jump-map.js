@@ -90,30 +90,40 @@ export class JumpMap {
     );
     const most = Math.max(1, ...this.jumps.map((jump) => jump.count));
     const placed = [];
+    const labels = [];
     bySpan.forEach((jump, rank) => {
       const from = middleOf(jump.fromLine);
       let to = middleOf(jump.toLine);
       if (Math.abs(to - from) < 4) to = from + 6;
       const bend = Math.min(right - 14, 16 + rank * 10);
-      const width = 1 + 3 * (Math.log(1 + jump.count) / Math.log(1 + most));
+      const thickness = 1 + 3 * (Math.log(1 + jump.count) / Math.log(1 + most));
       const arc = svg("path", {
         d: `M ${right} ${from} C ${right - bend} ${from}, ${right - bend} ${to}, ${right} ${to}`,
-        fill: "none", stroke: "#b35900", "stroke-width": width.toFixed(2),
+        fill: "none", stroke: "#b35900", "stroke-width": thickness.toFixed(2),
         "marker-end": "url(#jump-arrow)", class: "jump-arc",
       });
       const title = svg("title", {});
       title.textContent = this.describe(jump);
       arc.append(title);
       picture.append(arc);
-      // Counts of arcs that bend out alike would overlap: each goes below those in its way.
+      // A count stands just inside its arc's bend. Counts of nested arcs would overlap: each
+      // goes below every count already placed whose box it would cross (boxes from the text's
+      // width at the count's font, 10px monospace: about 6px a character).
+      const text = jump.count >= 10000 ? jump.count.toExponential(1) : String(jump.count);
+      const width = text.length * 6.2;
       const x = right - bend * 0.75 - 2;
       let y = (from + to) / 2 + 4;
-      while (placed.some((other) => Math.abs(other.x - x) < 24 && Math.abs(other.y - y) < 11)) y += 11;
-      placed.push({ x, y });
-      const label = svg("text", { x, y, "text-anchor": "end", class: "jump-count" });
-      label.textContent = jump.count >= 10000 ? jump.count.toExponential(1) : String(jump.count);
-      picture.append(label);
+      const crosses = (other) => x - width < other.x && other.x - other.width < x && Math.abs(other.y - y) < 11;
+      while (placed.some(crosses)) y += 11;
+      placed.push({ x, y, width });
+      labels.push({ x, y, text });
     });
+    // Drawn after every arc, with a halo in the panel's colour, so that no arc hides a count.
+    for (const { x, y, text } of labels) {
+      const label = svg("text", { x, y, "text-anchor": "end", class: "jump-count" });
+      label.textContent = text;
+      picture.append(label);
+    }
     this.panel.replaceChildren(picture);
   }
 }
