@@ -95,7 +95,6 @@
 #error "tarn/bigint/int.h needs C++20 or later: compile with -std=c++20"
 #else
 
-#include <atomic>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -362,7 +361,7 @@ class Int final {
     static Storage* create(std::uint32_t capacity);
     void retain() noexcept {
       if (sharedAcrossThreads()) [[unlikely]] {
-        std::atomic_ref<std::uint32_t>(refs_).fetch_add(1, std::memory_order_relaxed);
+        __atomic_fetch_add(&refs_, 1, __ATOMIC_RELAXED);
       } else {
         ++refs_;
       }
@@ -371,15 +370,13 @@ class Int final {
     // reference happen before whatever the one remaining holder writes next.
     bool unique() const noexcept {
       if (sharedAcrossThreads()) [[unlikely]] {
-        return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(refs_))
-                   .load(std::memory_order_acquire) == 1;
+        return __atomic_load_n(&refs_, __ATOMIC_ACQUIRE) == 1;
       }
       return refs_ == 1;
     }
     void release() noexcept {
       if (sharedAcrossThreads()) [[unlikely]] {
-        if (std::atomic_ref<std::uint32_t>(refs_).fetch_sub(1, std::memory_order_acq_rel) == 1)
-          destroy();
+        if (__atomic_sub_fetch(&refs_, 1, __ATOMIC_ACQ_REL) == 0) destroy();
       } else if (--refs_ == 0) {
         destroy();
       }
@@ -400,8 +397,9 @@ class Int final {
     void destroy() noexcept;
 
     // A plain word, so that a thread sanitizer reports two threads counting unshared storage at
-    // once; shared storage is counted through std::atomic_ref.
-    alignas(std::atomic_ref<std::uint32_t>::required_alignment) std::uint32_t refs_ = 1;
+    // once; shared storage is counted through the compiler's atomic built-ins on the same word
+    // (std::atomic_ref would do, but the WebAssembly build's C++ library lacks it).
+    std::uint32_t refs_ = 1;
     std::uint32_t capacity_;
   };
   static_assert(sizeof(Storage) % alignof(Digit) == 0);
