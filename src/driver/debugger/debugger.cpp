@@ -863,11 +863,13 @@ std::string Debugger::setVariable(const std::string& name, const std::string& va
 
 std::uint64_t Debugger::stepsRecorded() const {
   std::lock_guard lock(mutex_);
+  requireStopped();
   return history_.steps();
 }
 
 std::uint64_t Debugger::earliestStep() const {
   std::lock_guard lock(mutex_);
+  requireStopped();
   return history_.earliest();
 }
 
@@ -882,6 +884,7 @@ std::uint64_t Debugger::outputAt(std::uint64_t step) const {
 
 std::size_t Debugger::historyBytes() const {
   std::lock_guard lock(mutex_);
+  requireStopped();
   return history_.memoryBytes();
 }
 
