@@ -167,6 +167,21 @@ TEST(Debugger, PauseWhileAskWaitsForTheConsoleStopsThereAndInputGoesOn) {
   EXPECT_EQ(events.program(), "hi\n");
 }
 
+TEST(Debugger, APauseRightAfterAResumeStopsTheRun) {
+  Events events;
+  Debugger debugger("CALL 0 n\nCOME FROM 5\n5 CALL n + 1 n\n", events, {});
+  debugger.start();
+  for (int round = 0; round < 20; ++round) {
+    debugger.pause();
+    ASSERT_EQ(events.nextStop().reason, StopReason::pause) << round;
+    // Before the run's thread has woken up to go on.
+    debugger.resume(DebugAction::continueForward);
+    EXPECT_THROW(debugger.variables(0), DebugError);
+  }
+  debugger.pause();
+  ASSERT_EQ(events.nextStop().reason, StopReason::pause);
+}
+
 TEST(Debugger, PastItsLimitTheHistorySaysWhereItNowStarts) {
   Events events;
   DebugOptions options;

@@ -528,6 +528,9 @@ void Debugger::resume(DebugAction action) {
   }
   pendingTarget_ = target;
   action_ = action;
+  // Running from now, not from when the run's thread wakes: a pause asked before then would
+  // find the run stopped and be lost.
+  phase_ = Phase::running;
   changed_.notify_all();
 }
 
