@@ -89,8 +89,8 @@ class BadRequests(unittest.TestCase):
         self.assertIn("already been launched", c.request("launch", {"program": ENDLESS})["message"])
         c.request("configurationDone")
         self.assertIn("already been started", c.request("configurationDone")["message"])
-        for command in ("continue", "stepBack", "stackTrace", "scopes"):
-            arguments = {"threadId": 1, "frameId": 0}
+        for command in ("continue", "stepBack", "stackTrace", "scopes", "dataBreakpointInfo"):
+            arguments = {"threadId": 1, "frameId": 0, "name": "n"}
             self.assertIn("running", c.request(command, arguments)["message"], command)
         bad = c.request("setBreakpoints", {"source": {"path": ENDLESS}, "breakpoints": [{"line": "x"}]})
         self.assertIn("\"line\"", bad["message"])

@@ -167,6 +167,21 @@ TEST(Debugger, PauseWhileAskWaitsForTheConsoleStopsThereAndInputGoesOn) {
   EXPECT_EQ(events.program(), "hi\n");
 }
 
+TEST(Debugger, APauseRightAfterAResumeStopsTheRun) {
+  Events events;
+  Debugger debugger("CALL 0 n\nCOME FROM 5\n5 CALL n + 1 n\n", events, {});
+  debugger.start();
+  for (int round = 0; round < 20; ++round) {
+    debugger.pause();
+    ASSERT_EQ(events.nextStop().reason, StopReason::pause) << round;
+    // Before the run's thread has woken up to go on.
+    debugger.resume(DebugAction::continueForward);
+    EXPECT_THROW(debugger.variables(0), DebugError);
+  }
+  debugger.pause();
+  ASSERT_EQ(events.nextStop().reason, StopReason::pause);
+}
+
 TEST(Debugger, PastItsLimitTheHistorySaysWhereItNowStarts) {
   Events events;
   DebugOptions options;
@@ -185,6 +200,47 @@ TEST(Debugger, PastItsLimitTheHistorySaysWhereItNowStarts) {
   debugger.resume(DebugAction::continueBackward);
   EXPECT_NE(events.nextStop().description.find("older steps were dropped"), std::string::npos);
   EXPECT_EQ(debugger.frames(0, 1).front().step, debugger.earliestStep());
+}
+
+// Values past two digits have storage whose holders are counted without atomic instructions,
+// so the client may look at them only while the run is held still. Under ThreadSanitizer this
+// shows a look that is not; in every build it checks what the client sees of such values.
+TEST(Debugger, LongValuesPassBetweenTheRunAndTheClient) {
+  Events events;
+  Debugger debugger(
+      "CALL 1 big\nCALL 0 n\nCOME FROM 5\n"
+      "  CALL (big * 1000000007 + n) MOD 100000000000000000000000000000000000000000 big\n"
+      "  CALL big copy\n5 CALL n + 1 n\n",
+      events, {});
+  debugger.start();
+  // The run writes the history's figures without the lock.
+  EXPECT_THROW(debugger.stepsRecorded(), DebugError);
+  EXPECT_THROW(debugger.earliestStep(), DebugError);
+  EXPECT_THROW(debugger.historyBytes(), DebugError);
+  // Set while the run goes: the run is held still for it, then evaluates the long constant.
+  debugger.setLineBreakpoints({{4, {"(big - 123456789012345678901234567890) * 0 + 1", "% 3", ""}}});
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_EQ(events.nextStop().reason, StopReason::breakpoint) << round;
+    std::uint64_t step = debugger.frames(0, 1).front().step;
+    const std::string set = debugger.setVariable("copy", "big * big");
+    EXPECT_EQ(debugger.evaluate("copy - big * big", step), "0");
+    std::string copyId;
+    for (const ShownValue& shownValue : debugger.variables(step))
+      if (shownValue.name == "copy") copyId = shownValue.dataId;
+    debugger.setDataBreakpoints({copyId});
+    debugger.resume(DebugAction::continueForward);
+    ASSERT_EQ(events.nextStop().reason, StopReason::dataBreakpoint) << round;
+    step = debugger.frames(0, 1).front().step;
+    EXPECT_EQ(debugger.evaluate("copy - big", step), "0");
+    EXPECT_LT(debugger.earliestStep(), step);
+    debugger.resume(DebugAction::stepBack);
+    events.nextStop();
+    EXPECT_EQ(debugger.evaluate("copy", debugger.frames(0, 1).front().step), set);
+    debugger.setDataBreakpoints({});
+    debugger.resume(DebugAction::continueForward);
+  }
+  debugger.terminate();
+  EXPECT_EQ(events.waitEnd(), -1);
 }
 
 TEST(Debugger, AFailingCheckBeforeTheFirstStatementStopsAtItsComeFrom) {

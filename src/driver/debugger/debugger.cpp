@@ -528,6 +528,9 @@ void Debugger::resume(DebugAction action) {
   }
   pendingTarget_ = target;
   action_ = action;
+  // Running from now, not from when the run's thread wakes: a pause asked before then would
+  // find the run stopped and be lost.
+  phase_ = Phase::running;
   changed_.notify_all();
 }
 
@@ -863,11 +866,13 @@ std::string Debugger::setVariable(const std::string& name, const std::string& va
 
 std::uint64_t Debugger::stepsRecorded() const {
   std::lock_guard lock(mutex_);
+  requireStopped();
   return history_.steps();
 }
 
 std::uint64_t Debugger::earliestStep() const {
   std::lock_guard lock(mutex_);
+  requireStopped();
   return history_.earliest();
 }
 
@@ -882,6 +887,7 @@ std::uint64_t Debugger::outputAt(std::uint64_t step) const {
 
 std::size_t Debugger::historyBytes() const {
   std::lock_guard lock(mutex_);
+  requireStopped();
   return history_.memoryBytes();
 }
 

@@ -116,7 +116,8 @@ class Debugger {
   std::string evaluate(const std::string& text, std::uint64_t step) const;
   // Sets a variable to the value of an expression, at the newest step only; the new value.
   std::string setVariable(const std::string& name, const std::string& valueText);
-  // Steps recorded, the earliest one still held and the memory the history holds.
+  // Steps recorded, the earliest one still held and the memory the history holds, while the
+  // run is stopped (DebugError otherwise): the run's thread writes the history without the lock.
   std::uint64_t stepsRecorded() const;
   std::uint64_t earliestStep() const;
   std::size_t historyBytes() const;
