@@ -8,6 +8,10 @@ NativeOutcome runNative(Run&) {
   return {NativeOutcome::Kind::declined, 0};
 }
 
+bool nativeTierTakes(const Image&) noexcept {
+  return false;
+}
+
 bool nativeTierEnabled() noexcept {
   return false;
 }
