@@ -193,7 +193,7 @@ class Machine {
     run.result_.size = ValueSize::big;
   }
 
-  // The result of the wider path, as a value of any size.
+  // The sign of the Int path's result.
   static std::int64_t resultSign(const Run& run) noexcept {
     if (run.result_.size == ValueSize::big) return run.result_.big.signum();
     const Wide value = run.result_.wide;
