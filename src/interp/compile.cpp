@@ -484,6 +484,21 @@ Image compile(const Program& program, bool observed) {
     readWhole[v] = !readersOf[v].empty() && image.readOnlyForSign[v] == 0;
   }
   const std::vector<PossibleValues> variableValues = assignedValues(program, std::move(readWhole));
+  // The labels some COME FROM can name, from the values its label expression can take: after a
+  // statement with any other label a run without observer simply goes on, with no lookup.
+  std::vector<bool> mayBeNamed(program.labels().size(), false);
+  for (const ComeFromStatement* comeFrom : comeFroms) {
+    const PossibleValues values =
+        analyseLabelExpression(comeFrom->labelExpression(), &variableValues).values;
+    if (values.any) {
+      mayBeNamed.assign(mayBeNamed.size(), true);
+      break;
+    }
+    for (const Int& value : values.values) {
+      const std::int32_t label = program.labelTable().find(value);
+      if (label != LabelIndex::none) mayBeNamed[static_cast<std::uint32_t>(label)] = true;
+    }
+  }
   image.readerStarts.reserve(variableCount + 1);
   for (const auto& readers : readersOf) {
     image.readerStarts.push_back(static_cast<std::uint32_t>(image.readers.size()));
@@ -524,7 +539,10 @@ Image compile(const Program& program, bool observed) {
         const std::uint32_t v = call.variable().index();
         // The end tail (and the store tail) passes the end of the labelled statement that
         // follows in a run without observer: one dispatch fewer for every labelled assignment.
-        const bool endFollows = !observed && statement.label() != nullptr;
+        const Int* label = statement.label();
+        const std::int32_t number = label ? program.labelTable().find(*label) : LabelIndex::none;
+        const bool endFollows = !observed && number != LabelIndex::none &&
+                                mayBeNamed[static_cast<std::uint32_t>(number)];
         compiler.expression(call.expression(),
                             {hasReaders(v) ? Tail::store
                              : endFollows  ? Tail::end
@@ -559,7 +577,9 @@ Image compile(const Program& program, bool observed) {
       labelSeen[n] = true;
       if (!repeated) image.labelEnds[n] = here();
     }
-    if (observed || number != LabelIndex::none) {
+    const bool lookedUp =
+        number != LabelIndex::none && (repeated || mayBeNamed[static_cast<std::uint32_t>(number)]);
+    if (observed || lookedUp) {
       compiler.push({repeated && !observed ? Opcode::repeatedLabelEnd : Opcode::statementEnd,
                      number == LabelIndex::none ? noLabel : static_cast<std::uint32_t>(number),
                      {.reg = static_cast<std::uint32_t>(i)},

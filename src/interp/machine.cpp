@@ -80,17 +80,19 @@ class Machine {
   }
 
   // ---- beyond 64 bits: out of line ---------------------------------------------------------
-  // The 128-bit path, else the Int path, into run.result_; false, with the register in
-  // `missing`, for an operand without a value.
+  // The 128-bit path: the result, or false when the Int path is needed.
   template <Operation op, Mode L, Mode R>
-  [[gnu::noinline]] static bool widerPath(Run& run, const Instruction& in, std::uint32_t& missing) {
-    Wide left = 0, right = 0, result;
-    if (fetchWide<L>(in.left, run.registers_, left) &&
-        fetchWide<R>(in.right, run.registers_, right) && compute<op>(left, right, result)) {
-      countPath(in.op, SizePath::wide);
-      run.result_.setWide(result);
-      return true;
-    }
+  [[gnu::always_inline]] static bool widePath(const Run& run, const Instruction& in,
+                                              Wide& result) noexcept {
+    Wide left = 0, right = 0;
+    return fetchWide<L>(in.left, run.registers_, left) &&
+           fetchWide<R>(in.right, run.registers_, right) && compute<op>(left, right, result);
+  }
+
+  // The Int path, into run.result_; false, with the register in `missing`, for an operand
+  // without a value.
+  template <Operation op, Mode L, Mode R>
+  [[gnu::noinline]] static bool intPath(Run& run, const Instruction& in, std::uint32_t& missing) {
     countPath(in.op, SizePath::big);
     // Operands as Ints, read in evaluation order.
     constexpr bool leftIsFirst = !isBinary(op) || leftFirst(binaryOf(op));
@@ -191,7 +193,7 @@ class Machine {
     run.result_.size = ValueSize::big;
   }
 
-  // The result of the wider path, as a value of any size.
+  // The sign of the Int path's result.
   static std::int64_t resultSign(const Run& run) noexcept {
     if (run.result_.size == ValueSize::big) return run.result_.big.signum();
     const Wide value = run.result_.wide;
@@ -216,6 +218,9 @@ class Machine {
     return wideToInt(run.result_.wide);
   }
 
+  static void storeWide(Run& run, std::uint32_t target, Wide value) noexcept {
+    run.registers_.setWide(target, value);
+  }
   static void setSign(Run& run) noexcept { run.result_.setWide(resultSign(run)); }
 
   // Whether storing the word `value` in variable register `target` leaves every label
@@ -328,7 +333,12 @@ struct Handler {
 
   [[gnu::noinline]] static Next wider(Run& run, const Hot& hot, const Instruction& in,
                                       std::uint32_t checking, std::uint32_t& missing) {
-    if (!Machine::widerPath<op, L, R>(run, in, missing)) return Next::missing;
+    Wide wide;
+    if (Machine::widePath<op, L, R>(run, in, wide)) {
+      countPath(in.op, SizePath::wide);
+      return wideTail(run, hot, in, checking, wide);
+    }
+    if (!Machine::intPath<op, L, R>(run, in, missing)) return Next::missing;
     if constexpr (tail == Tail::plain || tail == Tail::end) {
       Machine::storeResult(run, in.target);
       return tail == Tail::end ? Next::goOn : Next::step;
@@ -348,6 +358,25 @@ struct Handler {
     } else {
       return selectLabel(hot, in.target + static_cast<std::size_t>(Machine::resultSign(run) + 1),
                          checking);
+    }
+  }
+
+  // The tail of a 128-bit result, straight into its register; a sign is a word, whose tail is
+  // the 64-bit path's.
+  [[gnu::always_inline]] static Next wideTail(Run& run, const Hot& hot, const Instruction& in,
+                                              std::uint32_t checking, Wide wide) {
+    if constexpr (tail == Tail::sign || tail == Tail::signStore || tail == Tail::signSelect) {
+      return wordTail(hot, in, checking, (wide > 0) - (wide < 0));
+    } else if constexpr (tail == Tail::plain || tail == Tail::end || tail == Tail::store) {
+      Machine::storeWide(run, in.target, wide);
+      return tail == Tail::plain ? Next::step : tail == Tail::end ? Next::goOn : Next::startChecks;
+    } else {
+      const std::int32_t label = hot.labels->find(wide);
+      const std::uint32_t named =
+          label == LabelIndex::none ? noLabel : static_cast<std::uint32_t>(label);
+      nameLabel(hot, checking, named);
+      if (named == noLabel) Machine::throwNoLabel(wideToInt(wide));
+      return Next::nextCheck;
     }
   }
 };

@@ -88,7 +88,8 @@ class Run {
     bool otherIsRemainder = false;
     bool filled = false;
   };
-  // A value computed beyond the 64-bit path, on its way to its tail.
+  // A value computed by the Int path, on its way to its tail (normalised: a word or wide value
+  // when it fits).
   struct Result {
     ValueSize size;  // word, wide or big
     Wide wide;       // word, wide

@@ -92,7 +92,11 @@ struct Corpus {
         b.call({}, result, "w");
         break;
       case Tail::end:
+        // A label that a COME FROM may name (z comes from input), but does not while the
+        // statement runs.
         b.call(50, result, "w");
+        b.ask({}, "z");
+        b.comeFrom({}, b.op(b.var("z"), "+", b.num(50)));
         break;
       case Tail::sign:
         b.tell({}, {&result});
