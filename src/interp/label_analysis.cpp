@@ -71,6 +71,17 @@ PossibleValues combine(BinaryOperation operation, const PossibleValues& left,
     if (!known.any && known.values.size() == 1 && known.values[0].isZero()) return known;
   }
   if (left.any || right.any) return PossibleValues::anything();
+  // Every pair is computed before the set is cut to its bound, so pairs of long values could
+  // cost far more than the program's own run: past a budget of digits the set is widened (always
+  // sound). A lone pair is kept, so that a constant expression keeps its one value.
+  const std::size_t pairs = left.values.size() * right.values.size();
+  if (pairs > 1) {
+    std::size_t widest = 0;
+    for (const Int& a : left.values) widest = std::max<std::size_t>(widest, a.size());
+    for (const Int& b : right.values) widest = std::max<std::size_t>(widest, b.size());
+    constexpr std::size_t digitBudget = std::size_t{1} << 16;
+    if (pairs * widest > digitBudget) return PossibleValues::anything();
+  }
   std::vector<Int> values;
   for (const Int& a : left.values) {
     for (const Int& b : right.values) {
