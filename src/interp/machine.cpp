@@ -94,6 +94,18 @@ class Machine {
   template <Operation op, Mode L, Mode R>
   [[gnu::noinline]] static bool intPath(Run& run, const Instruction& in, std::uint32_t& missing) {
     countPath(in.op, SizePath::big);
+    if constexpr (op == Operation::multiply) {
+      // Two operands within 128 bits whose product is not: the product straight from the
+      // machine words, without building either operand as an Int (a loop squaring values just
+      // past 2^64 spent most of its time there). Both have values, so no missing value is
+      // reported out of order.
+      Wide left = 0, right = 0;
+      if (fetchWide<L>(in.left, run.registers_, left) &&
+          fetchWide<R>(in.right, run.registers_, right)) {
+        setResult(run, wideProduct(left, right));
+        return true;
+      }
+    }
     // Operands as Ints, read in evaluation order.
     constexpr bool leftIsFirst = !isBinary(op) || leftFirst(binaryOf(op));
     const Int* first;
