@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find(inputSeparator);
   writeSource(bytes.substr(0, split));
-  std::string_view messages =
-      split == std::string_view::npos ? std::string_view() : bytes.substr(split + inputSeparator.size());
+  std::string_view messages = split == std::string_view::npos
+                                  ? std::string_view()
+                                  : bytes.substr(split + inputSeparator.size());
   MemoryCap::arm(largestAllocation, totalAllocation);
   {
     auto session = std::make_unique<tarn::DapSession>(sink);
