@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "bigint/exception.h"
 #include "bigint/int_number_theory.h"
-#include "interp/apply.h"
 #include "interp/arithmetic_expression.h"
 #include "interp/number_expression.h"
+#include "interp/register_file.h"
 #include "interp/sgn_expression.h"
 #include "interp/variable.h"
 
@@ -25,50 +24,23 @@ constexpr std::size_t maxTrialNodes = 256;
 // remainder by such a constant is seen to take each of its values.
 constexpr int maxRangedConstant = 64;
 
-// Post-order over an explicit stack: label expressions may nest deeper than the machine stack.
-// `leaf` is called for each leaf and `inner` for each SGN (without a right) and operation, with
-// the results of their operands, left first; the result of the root is returned.
-template <typename Result, typename Leaf, typename Inner>
-Result postOrder(const Expression& expression, Leaf leaf, Inner inner) {
-  struct Frame {
-    const Expression* node;
-    bool expanded;
-  };
-  std::vector<Frame> pending{{&expression, false}};
-  std::vector<Result> results;
+// Calls `visit` for each node, leaves left to right, over an explicit stack: label expressions
+// may nest deeper than the machine stack.
+template <typename Visit>
+void forEachNode(const Expression& expression, Visit visit) {
+  std::vector<const Expression*> pending{&expression};
   while (!pending.empty()) {
-    const Frame frame = pending.back();
+    const Expression& node = *pending.back();
     pending.pop_back();
-    const Expression& node = *frame.node;
-    switch (node.node()) {
-      case Expression::Node::variable:
-      case Expression::Node::number:
-        results.push_back(leaf(node));
-        break;
-      case Expression::Node::sgn:
-        if (!frame.expanded) {
-          pending.push_back({&node, true});
-          pending.push_back({&static_cast<const SgnExpression&>(node).operand(), false});
-        } else {
-          results.back() = inner(node, std::move(results.back()), nullptr);
-        }
-        break;
-      case Expression::Node::arithmetic: {
-        const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
-        if (!frame.expanded) {
-          pending.push_back({&node, true});
-          pending.push_back({&arithmetic.right(), false});
-          pending.push_back({&arithmetic.left(), false});
-        } else {
-          Result right = std::move(results.back());
-          results.pop_back();
-          results.back() = inner(node, std::move(results.back()), &right);
-        }
-        break;
-      }
+    visit(node);
+    if (node.node() == Expression::Node::sgn) {
+      pending.push_back(&static_cast<const SgnExpression&>(node).operand());
+    } else if (node.node() == Expression::Node::arithmetic) {
+      const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
+      pending.push_back(&arithmetic.right());
+      pending.push_back(&arithmetic.left());
     }
   }
-  return std::move(results.back());
 }
 
 const Int& constantOf(const Expression& leaf) {
@@ -86,18 +58,14 @@ std::vector<Int> trialValues(const Expression& expression) {
   };
   for (int v = -2; v <= 2; ++v) add(Int(v));
   std::vector<int> ranges;
-  postOrder<int>(
-      expression,
-      [&](const Expression& leaf) {
-        if (leaf.node() == Expression::Node::number) {
-          const Int& c = constantOf(leaf);
-          for (int d = -1; d <= 1; ++d) add(c.addInt(d));
-          add(c.negate());
-          if (c.fitsInt() && c.toInt() <= maxRangedConstant) ranges.push_back(c.toInt());
-        }
-        return 0;
-      },
-      [](const Expression&, int, const int*) { return 0; });
+  forEachNode(expression, [&](const Expression& node) {
+    if (node.node() == Expression::Node::number) {
+      const Int& c = constantOf(node);
+      for (int d = -1; d <= 1; ++d) add(c.addInt(d));
+      add(c.negate());
+      if (c.fitsInt() && c.toInt() <= maxRangedConstant) ranges.push_back(c.toInt());
+    }
+  });
   for (const int c : ranges) {
     for (int v = 0; v <= c; ++v) add(Int(v));
   }
@@ -112,18 +80,14 @@ PossibleValues possibleValues(const Expression& expression,
   std::uint64_t constantBits = 0;
   std::unordered_set<const Variable*> seen;
   std::vector<const Variable*> inSourceOrder;
-  postOrder<int>(
-      expression,
-      [&](const Expression& leaf) {
-        if (leaf.node() == Expression::Node::number) {
-          constantBits += bitLength(constantOf(leaf));
-        } else if (const auto* variable = static_cast<const Variable*>(&leaf);
-                   seen.insert(variable).second) {
-          inSourceOrder.push_back(variable);
-        }
-        return 0;
-      },
-      [](const Expression&, int, const int*) { return 0; });
+  forEachNode(expression, [&](const Expression& node) {
+    if (node.node() == Expression::Node::number) {
+      constantBits += bitLength(constantOf(node));
+    } else if (node.node() == Expression::Node::variable) {
+      const auto* variable = static_cast<const Variable*>(&node);
+      if (seen.insert(variable).second) inSourceOrder.push_back(variable);
+    }
+  });
   if (constantBits > maxConstantBits || inSourceOrder.size() > maxAnalysedVariables) {
     variablesRead = std::move(inSourceOrder);
     return PossibleValues::anything();
@@ -138,9 +102,7 @@ std::vector<Int> takenValues(const Expression& expression,
                              const PossibleValues& possible) {
   if (possible.any || variablesRead.empty()) return {};
   std::size_t nodes = 0;
-  postOrder<int>(
-      expression, [&](const Expression&) { return ++nodes, 0; },
-      [&](const Expression&, int, const int*) { return ++nodes, 0; });
+  forEachNode(expression, [&](const Expression&) { ++nodes; });
   if (nodes > maxTrialNodes) return {};
   // As many values for each variable as keep the tries within maxTrials in all.
   const std::vector<Int> trials = trialValues(expression);
@@ -151,26 +113,22 @@ std::vector<Int> takenValues(const Expression& expression,
   };
   std::size_t perVariable = trials.size();
   while (perVariable > 1 && tries(perVariable) > maxTrials) --perVariable;
-  std::unordered_map<const Variable*, std::size_t> choice;
+  // The tries are evaluated the way a run evaluates, each read variable in its own register.
+  std::uint32_t registers = 0;
+  for (const Variable* variable : variablesRead) {
+    registers = std::max(registers, variable->index() + 1);
+  }
+  RegisterFile values(registers);
   std::vector<bool> seen(possible.values.size(), false);
   for (std::size_t round = 0, total = tries(perVariable); round < total; ++round) {
     std::size_t rest = round;
     for (const Variable* variable : variablesRead) {
-      choice[variable] = rest % perVariable;
+      values.set(variable->index(), trials[rest % perVariable]);
       rest /= perVariable;
     }
     std::optional<Int> value;
     try {
-      value = postOrder<Int>(
-          expression,
-          [&](const Expression& leaf) {
-            if (leaf.node() == Expression::Node::number) return constantOf(leaf);
-            return trials[choice.at(static_cast<const Variable*>(&leaf))];
-          },
-          [&](const Expression& node, Int left, const Int* right) {
-            if (!right) return Int(left.signum());
-            return apply(static_cast<const ArithmeticExpression&>(node).operation(), left, *right);
-          });
+      value = expression.evaluate(values);
     } catch (const Exception&) {
       continue;  // a division by zero: no value from these choices
     }
