@@ -1,6 +1,7 @@
 #include "interp/label_analysis.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "bigint/exception.h"
@@ -91,39 +92,39 @@ PossibleValues combine(BinaryOperation operation, const PossibleValues& left,
   return PossibleValues::of(std::move(values));
 }
 
-// Walks the tree in evaluation order (explicit stack: trees may nest deeper than the machine
-// stack), calling `leaf(variable, underSgn)` at each variable and giving each node's values.
-template <class OnVariable>
-PossibleValues walk(const Expression& root, const std::vector<PossibleValues>* variableValues,
-                    OnVariable onVariable) {
+// Post-order in evaluation order over an explicit stack (trees may nest deeper than the machine
+// stack). `whole(node, underSgn)` gives the value of a node taken as a leaf, or nothing to look
+// inside it; it must give one for every variable and number. `sgn(operand)` and
+// `operation(op, left, right)` give the others' values from their operands'.
+template <class Value, class Whole, class Sgn, class Operation>
+Value evaluateOver(const Expression& root, Whole whole, Sgn sgn, Operation operation) {
   struct Visit {
     const Expression* node;
     bool expanded;
     bool underSgn;
   };
   std::vector<Visit> pending{{&root, false, false}};
-  std::vector<PossibleValues> results;
+  std::vector<Value> results;
   while (!pending.empty()) {
     const Visit visit = pending.back();
     pending.pop_back();
     const Expression& node = *visit.node;
-    switch (node.node()) {
-      case Expression::Node::variable: {
-        const auto& variable = static_cast<const Variable&>(node);
-        onVariable(variable, visit.underSgn);
-        results.push_back(variableValues ? (*variableValues)[variable.index()]
-                                         : PossibleValues::anything());
-        break;
+    if (!visit.expanded) {
+      if (std::optional<Value> value = whole(node, visit.underSgn)) {
+        results.push_back(std::move(*value));
+        continue;
       }
+    }
+    switch (node.node()) {
+      case Expression::Node::variable:
       case Expression::Node::number:
-        results.push_back(PossibleValues::of({static_cast<const NumberExpression&>(node).value()}));
-        break;
+        break;  // given by `whole`
       case Expression::Node::sgn:
         if (!visit.expanded) {
           pending.push_back({&node, true, false});
           pending.push_back({&static_cast<const SgnExpression&>(node).operand(), false, true});
         } else {
-          results.back() = signs(results.back());
+          results.back() = sgn(results.back());
         }
         break;
       case Expression::Node::arithmetic: {
@@ -134,17 +135,41 @@ PossibleValues walk(const Expression& root, const std::vector<PossibleValues>* v
           pending.push_back({leftIsFirst ? &arithmetic.right() : &arithmetic.left(), false, false});
           pending.push_back({leftIsFirst ? &arithmetic.left() : &arithmetic.right(), false, false});
         } else {
-          PossibleValues second = std::move(results.back());
+          Value second = std::move(results.back());
           results.pop_back();
-          PossibleValues& first = results.back();
-          first = leftIsFirst ? combine(arithmetic.operation(), first, second)
-                              : combine(arithmetic.operation(), second, first);
+          Value& first = results.back();
+          first = leftIsFirst ? operation(arithmetic.operation(), first, second)
+                              : operation(arithmetic.operation(), second, first);
         }
         break;
       }
     }
   }
   return std::move(results.back());
+}
+
+// The values each node can take, calling `onVariable(variable, underSgn)` at each variable in
+// evaluation order.
+template <class OnVariable>
+PossibleValues walk(const Expression& root, const std::vector<PossibleValues>* variableValues,
+                    OnVariable onVariable) {
+  return evaluateOver<PossibleValues>(
+      root,
+      [&](const Expression& node, bool underSgn) -> std::optional<PossibleValues> {
+        if (node.node() == Expression::Node::variable) {
+          const auto& variable = static_cast<const Variable&>(node);
+          onVariable(variable, underSgn);
+          return variableValues ? (*variableValues)[variable.index()] : PossibleValues::anything();
+        }
+        if (node.node() == Expression::Node::number) {
+          return PossibleValues::of({static_cast<const NumberExpression&>(node).value()});
+        }
+        return std::nullopt;
+      },
+      [](const PossibleValues& operand) { return signs(operand); },
+      [](BinaryOperation operation, const PossibleValues& left, const PossibleValues& right) {
+        return combine(operation, left, right);
+      });
 }
 
 }  // namespace
@@ -303,52 +328,33 @@ std::optional<SignSelection> signSelection(const Expression& expression,
       }
       return 0;
     };
-    struct Visit {
-      const Expression* node;
-      bool expanded;
-    };
-    std::vector<Visit> visits{{&expression, false}};
-    std::vector<Int> results;
-    while (!visits.empty()) {
-      const Visit visit = visits.back();
-      visits.pop_back();
-      const Expression& node = *visit.node;
-      if (std::find(selection.leaves.begin(), selection.leaves.end(), &node) !=
-          selection.leaves.end()) {
-        results.emplace_back(signOf(node));
-        continue;
-      }
-      switch (node.node()) {
-        case Expression::Node::number:
-          results.push_back(static_cast<const NumberExpression&>(node).value());
-          break;
-        case Expression::Node::variable:
-          return std::nullopt;  // not reached: every variable is a leaf here
-        case Expression::Node::sgn:
-          if (!visit.expanded) {
-            visits.push_back({&node, true});
-            visits.push_back({&static_cast<const SgnExpression&>(node).operand(), false});
-          } else {
-            results.back() = Int(results.back().signum());
+    bool fails = false;
+    Int value = evaluateOver<Int>(
+        expression,
+        [&](const Expression& node, bool) -> std::optional<Int> {
+          if (std::find(selection.leaves.begin(), selection.leaves.end(), &node) !=
+              selection.leaves.end()) {
+            return Int(signOf(node));
           }
-          break;
-        case Expression::Node::arithmetic: {
-          const auto& arithmetic = static_cast<const ArithmeticExpression&>(node);
-          if (!visit.expanded) {
-            visits.push_back({&node, true});
-            visits.push_back({&arithmetic.right(), false});
-            visits.push_back({&arithmetic.left(), false});
-            break;
+          if (node.node() == Expression::Node::number) {
+            return static_cast<const NumberExpression&>(node).value();
           }
-          Int right = std::move(results.back());
-          results.pop_back();
-          if (leftFirst(arithmetic.operation()) && right.isZero()) return std::nullopt;
-          results.back() = apply(arithmetic.operation(), results.back(), right);
-          break;
-        }
-      }
-    }
-    selection.values.push_back(std::move(results.back()));
+          if (node.node() == Expression::Node::variable) {
+            fails = true;  // not reached: every variable is a leaf here
+            return Int(0);
+          }
+          return std::nullopt;
+        },
+        [](const Int& operand) { return Int(operand.signum()); },
+        [&](BinaryOperation operation, const Int& left, const Int& right) {
+          if (leftFirst(operation) && right.isZero()) {
+            fails = true;
+            return Int(0);
+          }
+          return apply(operation, left, right);
+        });
+    if (fails) return std::nullopt;
+    selection.values.push_back(std::move(value));
   }
   return selection;
 }
