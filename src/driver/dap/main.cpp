@@ -11,19 +11,15 @@
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view summary =
     "tarn-dap: the Tarn debugger, speaking the Debug Adapter Protocol on standard input and "
-    "output\n"
-    "Usage: tarn-dap [--stdio]\n"
-    "\n"
-    "  --stdio    talk on standard input and output (the only way, and the default)\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "output\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = tarn::startServer(argc, argv, "tarn-dap", usage)) return *status;
+  if (std::optional<int> status = tarn::startServer(argc, argv, "tarn-dap", summary))
+    return *status;
   auto session = std::make_unique<tarn::DapSession>(STDOUT_FILENO);
   tarn::MessageReader reader(STDIN_FILENO);
   while (!session->finished()) {

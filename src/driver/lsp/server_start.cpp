@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 namespace tarn {
 
@@ -9,10 +10,18 @@ namespace {
 
 constexpr int usageStatus = 113;
 
+// The options this reader takes, as the usage text lists them.
+constexpr std::string_view options =
+    "  --stdio    talk on standard input and output (the only way, and the default)\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
 }  // namespace
 
 std::optional<int> startServer(int argc, char** argv, std::string_view name,
-                               std::string_view usage) {
+                               std::string_view summary) {
+  const std::string usage = std::string(summary) + "Usage: " + std::string(name) +
+                            " [--stdio]\n\n" + std::string(options);
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--stdio") continue;

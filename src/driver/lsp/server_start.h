@@ -10,8 +10,9 @@
 namespace tarn {
 
 // Reads the options and readies the streams. Returns the status to end the process with at once,
-// or none when the server is to start. `name` is the program's name, as its version line shows it.
+// or none when the server is to start. `name` is the program's name, as its usage and version
+// lines show it; `summary` is the usage text's first line, with its line end.
 std::optional<int> startServer(int argc, char** argv, std::string_view name,
-                               std::string_view usage);
+                               std::string_view summary);
 
 }  // namespace tarn
