@@ -5,8 +5,12 @@ import json
 import os
 import queue
 import subprocess
+import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from protocol_framing import frame, read_messages  # noqa: E402
 
 
 class DapClient:
@@ -20,28 +24,16 @@ class DapClient:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        stream = self.process.stdout
-        while True:
-            length = None
-            while True:
-                line = stream.readline()
-                if not line:
-                    self.messages.put(None)
-                    return
-                line = line.strip()
-                if not line:
-                    break
-                name, _, value = line.partition(b":")
-                if name.lower() == b"content-length":
-                    length = int(value)
-            self.messages.put(json.loads(stream.read(length)))
+        for message in read_messages(self.process.stdout):
+            self.messages.put(message)
+        self.messages.put(None)
 
     def send_raw(self, data):
         self.process.stdin.write(data)
         self.process.stdin.flush()
 
     def send_body(self, body):
-        self.send_raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.send_raw(frame(body))
 
     def send(self, command, arguments=None):
         seq = self.seq

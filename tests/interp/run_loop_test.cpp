@@ -16,6 +16,7 @@
 #include "interp/told_bytes.h"
 #include "memory_io.h"
 #include "program_builder.h"
+#include "run_outcome.h"
 
 namespace tarn::test {
 namespace {
@@ -115,20 +116,13 @@ std::string outcome(const std::function<void(ProgramBuilder&)>& build, bool refe
   Program& program = b.finish();
   MemoryIo io(input);
   io.outputLimit = 50;
-  std::string end;
-  try {
+  return runOutcome(io, [&] {
     if (reference) {
       referenceRun(program, io);
     } else {
       program.run(io);
     }
-    end = "end";
-  } catch (const Exception& failure) {
-    end = "Error: " + failure.message();
-  } catch (const OutputLimitReached&) {
-    end = "limit";
-  }
-  return io.output + "|" + end;
+  });
 }
 
 std::string run(const std::function<void(ProgramBuilder&)>& build, const std::string& input = {}) {

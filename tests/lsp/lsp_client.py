@@ -6,8 +6,12 @@ import os
 import queue
 import resource
 import subprocess
+import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from protocol_framing import frame, read_messages  # noqa: E402
 
 
 class Client:
@@ -26,22 +30,9 @@ class Client:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        stream = self.process.stdout
-        while True:
-            length = None
-            while True:
-                line = stream.readline()
-                if not line:
-                    self.incoming.put(None)
-                    return
-                line = line.strip()
-                if not line:
-                    break
-                name, _, value = line.partition(b":")
-                if name.strip().lower() == b"content-length":
-                    length = int(value)
-            body = stream.read(length)
-            self.incoming.put(json.loads(body))
+        for message in read_messages(self.process.stdout):
+            self.incoming.put(message)
+        self.incoming.put(None)
 
     def send_bytes(self, data):
         self.process.stdin.write(data)
@@ -49,7 +40,7 @@ class Client:
 
     def send(self, message):
         body = json.dumps(message).encode()
-        self.send_bytes(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.send_bytes(frame(body))
 
     def notify(self, method, params):
         self.send({"jsonrpc": "2.0", "method": method, "params": params})

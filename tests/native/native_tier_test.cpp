@@ -9,31 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "bigint/exception.h"
 #include "frontend/parse_program.h"
 #include "interp/exceptions.h"
 #include "interp/memory_io.h"
 #include "interp/native/native_tier.h"
 #include "interp/program.h"
+#include "interp/run_outcome.h"
 
 namespace tarn::test {
 namespace {
 
 // Runs the source once with the tier as the environment sets it: output, then how the run ended.
 std::string outcome(const std::string& source, const std::string& input = {}) {
-  std::string end;
   MemoryIo io(input);
   io.outputLimit = 4000;
-  try {
-    const auto program = parseProgram(source);
-    program->run(io);
-    end = "end";
-  } catch (const Exception& failure) {
-    end = "Error: " + failure.message();
-  } catch (const OutputLimitReached&) {
-    end = "limit";
-  }
-  return io.output + "|" + end;
+  return runOutcome(io, [&] { parseProgram(source)->run(io); });
 }
 
 struct Tiers {
